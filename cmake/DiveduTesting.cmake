@@ -1,0 +1,24 @@
+# divedu_add_test(<name> SOURCES <files...> [WHITEBOX] [LIBS <targets...>] [LOCKS <resources...>])
+#
+# A GoogleTest executable run under Wine by CTest. WHITEBOX links the driver's sources as a
+# static library; without it the test talks to DIVEDU.DLL only through the stand-in core, the
+# way the library does. A name ending in _win98, _win95, _nt40, _win2k or _win7 runs with that
+# Windows version (scripts/wine-run.sh). LOCKS names shared resources (the Windows directory's
+# qor.ini, for instance) so that CTest never runs two of their users at once.
+function(divedu_add_test name)
+    cmake_parse_arguments(ARG "WHITEBOX" "" "SOURCES;LIBS;LOCKS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE test_support gtest gtest_main ${ARG_LIBS})
+    if(ARG_WHITEBOX)
+        target_link_libraries(${name} PRIVATE divedu_static)
+    else()
+        add_dependencies(${name} DIVEDU)
+    endif()
+    add_dependencies(${name} QOR)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    if(ARG_LOCKS)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+    endif()
+endfunction()

@@ -1,0 +1,11 @@
+// Turns one decoded command into one call of the driver interface.
+#pragma once
+
+class CommandContext;
+class ErrorRecord;
+class VgaDriver;
+
+// Runs the command on the driver at `driverSlot` with the calling thread's record, writes the
+// result into the packet's status word, and asks for the driver's destruction when the command
+// has left it without systems. Called without any lock held.
+void DispatchCommand(VgaDriver** driverSlot, CommandContext& context, ErrorRecord& record);

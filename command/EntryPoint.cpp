@@ -1,0 +1,160 @@
+// The driver's front door: the exported decoder, the DLL's process entry and the
+// process-wide state they own.
+#include <windows.h>
+
+#include <new>
+
+#include "command/CommandContext.h"
+#include "command/CriticalSection.h"
+#include "command/Dispatcher.h"
+#include "command/DriverGlobals.h"
+#include "command/FunctionCodes.h"
+#include "vga/VgaDriver.h"
+
+VgaDriver* DriverSingleton = nullptr;
+CRITICAL_SECTION* CommandLock = nullptr;
+CRITICAL_SECTION DisplayListLock;
+CRITICAL_SECTION PendingUnsubclassLock;
+HMODULE ResourceModule = nullptr;
+long LoadedAsDll = 0;
+volatile LONG CommandsInProgress = 0;
+volatile bool DestroyPending = false;
+
+namespace {
+// Static mode (the driver linked into a program, without DLL notifications) sets the locks up
+// once and keeps them for the life of the process: commands of several threads may arrive at
+// once, and attach and detach would not be serialised between them.
+volatile LONG StaticModeAttached = 0;
+}  // namespace
+
+void ProcessAttach() {
+    CommandLock = new (std::nothrow) CRITICAL_SECTION;
+    if (CommandLock != nullptr) {
+        InitializeCriticalSection(CommandLock);
+    }
+    InitializeCriticalSection(&DisplayListLock);
+    InitializeCriticalSection(&PendingUnsubclassLock);
+    if (LoadedAsDll == 0) {
+        ResourceModule = LoadLibraryA("QORRES.DLL");
+    }
+}
+
+void ProcessDetach() {
+    // A driver that still exists may still be in use by a thread the loader has not stopped:
+    // its locks stay.
+    if (DriverSingleton != nullptr) {
+        return;
+    }
+    if (CommandLock != nullptr) {
+        DeleteCriticalSection(CommandLock);
+        delete CommandLock;
+        CommandLock = nullptr;
+    }
+    DeleteCriticalSection(&DisplayListLock);
+    DeleteCriticalSection(&PendingUnsubclassLock);
+    if (LoadedAsDll == 0 && ResourceModule != nullptr) {
+        FreeLibrary(ResourceModule);
+        ResourceModule = nullptr;
+    }
+}
+
+void RequestDriverDestroy() { DestroyPending = true; }
+
+void DestroyDriverIfPending() {
+    if (!DestroyPending || CommandsInProgress != 0) {
+        return;
+    }
+    DestroyPending = false;
+    if (DriverSingleton != nullptr && DriverSingleton->CountSystems() == 0) {
+        VgaDriver* driver = DriverSingleton;
+        DriverSingleton = nullptr;
+        delete driver;
+    }
+}
+
+namespace {
+
+// Creates the driver when there is none; false (and status -1) when that fails.
+bool EnsureDriver(CommandContext& context) {
+    if (DriverSingleton != nullptr) {
+        return true;
+    }
+    long status = 0;
+    VgaDriver* driver = new (std::nothrow) VgaDriver(&status);
+    if (driver != nullptr && status != 0) {
+        delete driver;
+        driver = nullptr;
+    }
+    DriverSingleton = driver;
+    if (driver == nullptr) {
+        context.SetStatus(STATUS_NOT_SUPPORTED);
+        return false;
+    }
+    return true;
+}
+
+void RunCommand(CommandContext& context) {
+    ErrorRecord* record = nullptr;
+    {
+        ScopedLock lock(CommandLock);
+        if (!EnsureDriver(context)) {
+            return;
+        }
+        const uint32_t opcode = context.GetFunctionCode() & OPCODE_MASK;
+        if (opcode == OP_DRV_RELEASE) {
+            ParamStream& stream = *context.Stream();
+            const long key = context.GetIdParam(0);
+            const long flags = context.GetIntParam(1);
+            if (!stream.IsMalformed() && !stream.HasReadFault()) {
+                DriverSingleton->ReleaseCallerResources(key, flags);
+            }
+            return;
+        }
+        const long systemKey = opcode == OP_SYS_ALLOC ? 0 : static_cast<long>(context.GetSystemId());
+        record = DriverSingleton->GetThreadErrorRecord(systemKey, context.GetBindingKey());
+        if (record == nullptr) {
+            // Without a record the operation would have nowhere to report.
+            context.SetStatus(STATUS_NOT_SUPPORTED);
+            return;
+        }
+        InterlockedIncrement(&CommandsInProgress);
+    }
+    DispatchCommand(&DriverSingleton, context, *record);
+    // The lock is needed only when this command may be the last one inside a driver that is
+    // to go: a destroy is requested under the lock before its requester leaves.
+    if (InterlockedDecrement(&CommandsInProgress) == 0 && DestroyPending) {
+        ScopedLock lock(CommandLock);
+        DestroyDriverIfPending();
+    }
+}
+
+}  // namespace
+
+extern "C" void __stdcall QDVgaCommandDecoder(void* packet) {
+    if (packet == nullptr) {
+        return;
+    }
+    if (LoadedAsDll == 0 && InterlockedCompareExchange(&StaticModeAttached, 1, 0) == 0) {
+        ProcessAttach();
+    }
+    const int format = *static_cast<const int16_t*>(packet);
+    // The context lives for this call only; on the stack it costs no allocation.
+    CommandContext context(packet, format);
+    if (context.Stream() != nullptr) {
+        RunCommand(context);
+    }
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    ResourceModule = instance;
+    LoadedAsDll = 1;
+    if (reason == DLL_PROCESS_ATTACH) {
+        ProcessAttach();
+        if (CommandLock == nullptr) {
+            return FALSE;
+        }
+    } else if (reason == DLL_PROCESS_DETACH) {
+        ProcessDetach();
+    }
+    return TRUE;
+}

@@ -1,0 +1,104 @@
+// The application side of the stand-in core, for tests and the demo: commands sent to the
+// driver's decoder through the core the way the core sends them, and the core's test
+// controls. Ids here are the driver's own (system 1 to 16), as they travel in packets; the
+// core's library-wide ids are those of CoreSysAlloc and ObjectIds.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "standins/core/app/CommandPacket.h"
+#include "standins/core/app/QorTestApi.h"
+
+namespace qor::app {
+
+// ---- Commands to the driver
+
+// A driver's decoder: the one the stand-in core loaded, or one linked into a test.
+using Decoder = void(__stdcall*)(void* packet);
+
+struct SystemAllocation {
+    int32_t status;
+    long id;  // the driver's new system id, 0 when none
+};
+
+// The calling thread's error as the driver holds it: kinds 1 and 2 of the fetch. Kind 3 (the
+// module name) is apart because it may destroy a driver that has no system left.
+struct DriverError {
+    int32_t status;  // of the kind-1 fetch
+    long code;
+    long subCodes[3];
+    std::string message;
+    std::string subMessages[3];
+};
+
+// Commands sent to one decoder. Each returns the command's status word (or -1 when nothing
+// could be sent).
+class Commands {
+public:
+    // Without a decoder, through the stand-in core (QorTestSendPacket).
+    explicit Commands(Decoder decoder = nullptr) : decoder_(decoder) {}
+
+    // Hands the packet to the decoder; false when the driver could not be loaded.
+    bool Send(void* packet) const;
+    bool Send(Packet700& packet) const { return Send(packet.Data()); }
+    bool Send(Packet610& packet) const { return Send(packet.Data()); }
+
+    SystemAllocation AllocVgaSystem(long deviceNumber = 0, long flags = 0) const;
+    int32_t FreeVgaSystem(long system) const;
+    int32_t InquireSystem(long system, long item, void* result) const;
+    int32_t ControlSystem(long system, long item, long value) const;
+    // OP_DRV_INQUIRE of a type, the result written at the address.
+    int32_t InquireDriver(long type, void* result) const;
+    // OP_DRV_GET_ERROR of a kind with its four result addresses.
+    int32_t FetchError(long kind, void* address1, void* address2 = nullptr,
+                       void* address3 = nullptr, void* address4 = nullptr) const;
+    DriverError FetchDriverError() const;
+    std::string FetchErrorModule() const;
+    // OP_DRV_RELEASE, which the driver never answers: the status word the packet still holds
+    // afterwards (statusBefore unless something wrote it).
+    int32_t ReleaseCaller(long key, long flags, int32_t statusBefore = kStatusDone) const;
+
+private:
+    int32_t SendForStatus(Packet700& packet) const;
+
+    Decoder decoder_;
+};
+
+// The same commands through the stand-in core.
+inline bool Send(void* packet) { return Commands().Send(packet); }
+inline bool Send(Packet700& packet) { return Commands().Send(packet); }
+inline bool Send(Packet610& packet) { return Commands().Send(packet); }
+inline SystemAllocation AllocVgaSystem(long deviceNumber = 0, long flags = 0) {
+    return Commands().AllocVgaSystem(deviceNumber, flags);
+}
+inline int32_t FreeVgaSystem(long system) { return Commands().FreeVgaSystem(system); }
+inline int32_t InquireSystem(long system, long item, void* result) {
+    return Commands().InquireSystem(system, item, result);
+}
+inline int32_t ControlSystem(long system, long item, long value) {
+    return Commands().ControlSystem(system, item, value);
+}
+inline int32_t InquireDriver(long type, void* result) { return Commands().InquireDriver(type, result); }
+inline int32_t FetchError(long kind, void* address1, void* address2 = nullptr,
+                          void* address3 = nullptr, void* address4 = nullptr) {
+    return Commands().FetchError(kind, address1, address2, address3, address4);
+}
+inline DriverError FetchDriverError() { return Commands().FetchDriverError(); }
+inline std::string FetchErrorModule() { return Commands().FetchErrorModule(); }
+inline void ReleaseCaller(long key, long flags) { Commands().ReleaseCaller(key, flags); }
+
+// ---- The stand-in core
+
+void ResetCore();
+bool SetCoreVersion(double version);
+std::string CoreLog();
+void ClearCoreLog();
+bool InjectCoreFailure(const char* function, long count,
+                       long errorCode = QOR_STANDIN_ERROR_INJECTED);
+QorTestError PendingCoreError();
+QorTestState CoreState();
+// Unpins the driver that Send loaded; it goes once no VGA system of the core is left.
+void ReleaseDriver();
+
+}  // namespace qor::app
