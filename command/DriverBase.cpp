@@ -223,61 +223,18 @@ long DriverBase::ReleaseSystemRef(long id) {
 
 // --- Error records and bindings ---
 
-void DriverBase::UnlinkRecord(ErrorRecord* record) {
-    if (record->prev_ != nullptr) {
-        record->prev_->next_ = record->next_;
-    } else {
-        firstRecord_ = record->next_;
-    }
-    if (record->next_ != nullptr) {
-        record->next_->prev_ = record->prev_;
-    } else {
-        lastRecord_ = record->prev_;
-    }
-    record->next_ = record->prev_ = nullptr;
-}
-
-void DriverBase::UnlinkBinding(SystemBinding* binding) {
-    if (binding->prev_ != nullptr) {
-        binding->prev_->next_ = binding->next_;
-    } else {
-        firstBinding_ = binding->next_;
-    }
-    if (binding->next_ != nullptr) {
-        binding->next_->prev_ = binding->prev_;
-    } else {
-        lastBinding_ = binding->prev_;
-    }
-    binding->next_ = binding->prev_ = nullptr;
-}
-
 ErrorRecord* DriverBase::GetThreadErrorRecord(long systemKey, uint32_t bindingKey) {
     const uint32_t thread = GetCurrentThreadId();
     ScopedLock lock(CommandLock);
-    ErrorRecord* record = firstRecord_;
-    while (record != nullptr && record->threadId_ != thread) {
-        record = record->next_;
-    }
-    if (record != nullptr) {
-        if (record != firstRecord_) {
-            UnlinkRecord(record);
-            record->next_ = firstRecord_;
-            firstRecord_->prev_ = record;
-            firstRecord_ = record;
-        }
-    } else {
+    ErrorRecord* record =
+        records_.FindAndRaise([thread](ErrorRecord* r) { return r->threadId_ == thread; });
+    if (record == nullptr) {
         record = CreateErrorRecord();
         if (record == nullptr) {
             return nullptr;
         }
         record->threadId_ = thread;
-        record->next_ = firstRecord_;
-        if (firstRecord_ != nullptr) {
-            firstRecord_->prev_ = record;
-        } else {
-            lastRecord_ = record;
-        }
-        firstRecord_ = record;
+        records_.PushFront(record);
     }
     record->SetCurrentBinding(GetSystemBinding(record, systemKey, bindingKey));
     return record;
@@ -285,102 +242,72 @@ ErrorRecord* DriverBase::GetThreadErrorRecord(long systemKey, uint32_t bindingKe
 
 SystemBinding* DriverBase::GetSystemBinding(ErrorRecord* record, long systemKey, uint32_t bindingKey) {
     ScopedLock lock(CommandLock);
-    SystemBinding* binding = firstBinding_;
-    while (binding != nullptr &&
-           (binding->systemKey_ != systemKey || binding->bindingKey_ != bindingKey)) {
-        binding = binding->next_;
-    }
-    if (binding != nullptr) {
-        if (binding != firstBinding_) {
-            UnlinkBinding(binding);
-            binding->next_ = firstBinding_;
-            firstBinding_->prev_ = binding;
-            firstBinding_ = binding;
-        }
-        return binding;
-    }
-    binding = CreateSystemBinding(record, systemKey, bindingKey);
+    SystemBinding* binding = bindings_.FindAndRaise([&](SystemBinding* b) {
+        return b->systemKey_ == systemKey && b->bindingKey_ == bindingKey;
+    });
     if (binding == nullptr) {
-        return nullptr;
+        binding = CreateSystemBinding(record, systemKey, bindingKey);
+        if (binding != nullptr) {
+            bindings_.PushFront(binding);
+        }
     }
-    binding->next_ = firstBinding_;
-    if (firstBinding_ != nullptr) {
-        firstBinding_->prev_ = binding;
-    } else {
-        lastBinding_ = binding;
-    }
-    firstBinding_ = binding;
     return binding;
 }
 
 void DriverBase::RemoveThreadErrorRecord() {
     const uint32_t thread = GetCurrentThreadId();
     ScopedLock lock(CommandLock);
-    for (ErrorRecord* record = firstRecord_; record != nullptr; record = record->next_) {
-        if (record->threadId_ == thread) {
-            // A release sent from inside one of this thread's own commands would delete the
-            // record that command still uses: the outermost command carries it out instead.
-            if (record->depth_ > 0) {
-                record->SetReleasePending();
-            } else {
-                RemoveErrorRecord(record);
-            }
-            return;
-        }
+    ErrorRecord* record = records_.First();
+    while (record != nullptr && record->threadId_ != thread) {
+        record = record->next_;
+    }
+    if (record == nullptr) {
+        return;
+    }
+    // A release sent from inside one of this thread's own commands would delete the record
+    // that command still uses: the outermost command carries it out instead.
+    if (record->depth_ > 0) {
+        record->SetReleasePending();
+    } else {
+        RemoveErrorRecord(record);
     }
 }
 
 void DriverBase::RemoveErrorRecord(ErrorRecord* record) {
     ScopedLock lock(CommandLock);
-    UnlinkRecord(record);
+    records_.Unlink(record);
     delete record;
+}
+
+template <typename Match>
+void DriverBase::RemoveBindingsIf(Match match) {
+    bindings_.RemoveIf(match, [this](SystemBinding* binding) {
+        // A record that another thread has just been given keeps the gate value it was given
+        // with; it only forgets the binding itself.
+        for (ErrorRecord* r = records_.First(); r != nullptr; r = r->next_) {
+            if (r->binding_ == binding) {
+                r->binding_ = nullptr;
+            }
+        }
+        delete binding;
+    });
 }
 
 void DriverBase::RemoveBindingsByKey(uint32_t bindingKey) {
     ScopedLock lock(CommandLock);
-    SystemBinding* binding = firstBinding_;
-    while (binding != nullptr) {
-        SystemBinding* next = binding->next_;
-        if (binding->bindingKey_ == bindingKey) {
-            // A record that another thread has just been given keeps the gate value it was
-            // given with; it only forgets the binding itself.
-            for (ErrorRecord* record = firstRecord_; record != nullptr; record = record->next_) {
-                if (record->binding_ == binding) {
-                    record->binding_ = nullptr;
-                }
-            }
-            UnlinkBinding(binding);
-            delete binding;
-        }
-        binding = next;
-    }
+    RemoveBindingsIf([bindingKey](SystemBinding* b) { return b->bindingKey_ == bindingKey; });
 }
 
 void DriverBase::DeleteAllErrorRecords() {
     ScopedLock lock(CommandLock);
-    while (firstRecord_ != nullptr) {
-        ErrorRecord* record = firstRecord_;
-        UnlinkRecord(record);
-        delete record;
-    }
+    records_.RemoveIf([](ErrorRecord*) { return true; }, [](ErrorRecord* r) { delete r; });
 }
 
 void DriverBase::DeleteSystemBindings(long systemKey) {
     ScopedLock lock(CommandLock);
-    SystemBinding* binding = firstBinding_;
-    while (binding != nullptr) {
-        SystemBinding* next = binding->next_;
-        if (systemKey == kAllSystemKeys || binding->systemKey_ == systemKey) {
-            for (ErrorRecord* record = firstRecord_; record != nullptr; record = record->next_) {
-                if (record->binding_ == binding) {
-                    record->binding_ = nullptr;
-                }
-            }
-            UnlinkBinding(binding);
-            delete binding;
-        }
-        binding = next;
-    }
+    RemoveBindingsIf([systemKey](SystemBinding* b) {
+        return systemKey == kAllSystemKeys || b->systemKey_ == systemKey;
+    });
 }
 
 long DriverBase::RegisterBufferWithSystem(long sys, long buffer, ErrorRecord& rec) {

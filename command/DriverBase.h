@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "command/ErrorRecord.h"
+#include "command/MruList.h"
 
 class CommandContext;
 class InstanceTables;
@@ -261,20 +262,19 @@ public:
     void RemoveBindingsByKey(uint32_t bindingKey);
     void DeleteAllErrorRecords();
     void DeleteSystemBindings(long systemKey);
-    ErrorRecord* FirstErrorRecord() const { return firstRecord_; }
-    SystemBinding* FirstBinding() const { return firstBinding_; }
+    ErrorRecord* FirstErrorRecord() const { return records_.First(); }
+    SystemBinding* FirstBinding() const { return bindings_.First(); }
 
 protected:
     void SetSystemTableSize(int n) { tableSize_ = n; }
 
 private:
-    void UnlinkRecord(ErrorRecord* record);
-    void UnlinkBinding(SystemBinding* binding);
+    // Unlinks and deletes the bindings that match, first detaching them from any record.
+    template <typename Match>
+    void RemoveBindingsIf(Match match);
 
-    ErrorRecord* firstRecord_ = nullptr;
-    ErrorRecord* lastRecord_ = nullptr;
-    SystemBinding* firstBinding_ = nullptr;
-    SystemBinding* lastBinding_ = nullptr;
+    MruList<ErrorRecord> records_;
+    MruList<SystemBinding> bindings_;
     // Entry 0 is never a system; entries 1 to n hold one or none. The index is the id.
     InstanceTables** systems_ = nullptr;
     int tableSize_ = 0;

@@ -5,6 +5,7 @@
 
 class DriverBase;
 class SystemBinding;
+template <typename T> class MruList;
 
 // One per calling thread. Keeps the first error of a top-level call; nested commands that the
 // core sends back into the driver on the same thread share it.
@@ -59,6 +60,7 @@ public:
 
 private:
     friend class DriverBase;
+    friend class MruList<ErrorRecord>;
 
     DriverBase* owner_;
     uint32_t threadId_ = 0;
@@ -92,6 +94,7 @@ public:
 
 private:
     friend class DriverBase;
+    friend class MruList<SystemBinding>;
 
     DriverBase* owner_;
     long systemKey_;

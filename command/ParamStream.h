@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "command/PacketFormat.h"
+
 class ParamStream {
 public:
     virtual ~ParamStream() = default;
@@ -83,9 +85,6 @@ private:
     bool malformed_ = false;
     uint32_t scratch_[2] = {};
 };
-
-// Payload bytes of a format-700 parameter type; types 11 to 511 carry none.
-int ParamTypeSize(int type);
 
 // A new stream building a packet of its own (610 or 700), or null for another format.
 ParamStream* CreateParamStream(uint32_t functionCode, int paramCount, int returnCount, int format);

@@ -42,22 +42,7 @@ enum ParamType {
     TYPE_ARRAY = 10,
 };
 
-uint16_t Descriptor(int index, int attribute, int type) {
-    return static_cast<uint16_t>(((index * 4 + attribute) * 512) + type);
-}
-
 }  // namespace
-
-int ParamTypeSize(int type) {
-    switch (type) {
-    case 0: case 2: case 5: case 6: case 8: case 9:
-        return 4;
-    case 1: case 3: case 4: case 7: case 10:
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 ParamStream700::ParamStream700(uint32_t functionCode, int paramCount) {
     Store16(own_ + kOffFormat, PACKET_FORMAT_700);
@@ -230,7 +215,7 @@ void ParamStream700::Put(int index, int type, int attribute, const void* payload
         }
         std::memcpy(at, payload, width);
         if (rewriteDescriptor) {
-            Store16(index_[index], Descriptor(index, attribute, type));
+            Store16(index_[index], ParamDescriptor(index, attribute, type));
         }
         return;
     }
@@ -242,7 +227,7 @@ void ParamStream700::Put(int index, int type, int attribute, const void* payload
         return;
     }
     index_[index] = writePos_;
-    Store16(writePos_, Descriptor(index, attribute, type));
+    Store16(writePos_, ParamDescriptor(index, attribute, type));
     std::memcpy(writePos_ + 2, payload, width < size ? width : size);
     writePos_ += 2 + size;
     Store32(own_ + kOffPacketSize, Load32(own_ + kOffPacketSize) + 2 + size);

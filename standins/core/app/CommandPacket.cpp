@@ -2,18 +2,11 @@
 
 #include <cstring>
 
+#include "command/PacketFormat.h"
+
 namespace qor {
 
-int PayloadBytes(int type) {
-    switch (type) {
-    case 0: case 2: case 5: case 6: case 8: case 9:
-        return 4;
-    case 1: case 3: case 4: case 7: case 10:
-        return 8;
-    default:
-        return 0;
-    }
-}
+int PayloadBytes(int type) { return ParamTypeSize(type); }
 
 void StoreU16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value);

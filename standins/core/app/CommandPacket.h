@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "command/PacketFormat.h"
+
 namespace qor {
 
 constexpr int kFormat700 = 700;
@@ -54,9 +56,7 @@ constexpr int kAttributeOut = 2;
 int PayloadBytes(int type);
 
 // The 16-bit descriptor in front of a payload.
-constexpr uint16_t ParamDescriptor(int index, int attribute, int type) {
-    return static_cast<uint16_t>((index * 4 + attribute) * 512 + type);
-}
+using ::ParamDescriptor;
 
 // Little-endian access to unaligned packet bytes.
 void StoreU16(uint8_t* at, uint16_t value);
