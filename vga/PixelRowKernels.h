@@ -1,0 +1,141 @@
+// The inner loops of the pixel converter, shared by its portable and SSE2 halves. A converter
+// decides once per call which loop runs and with which shifts and masks; a loop only walks
+// one row and never looks at formats or bands.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace pixel_rows {
+
+// Where one pixel lies: 1 to 4 bytes of one plane, read as a little-endian word, or one byte
+// in each of three planes, read as red | green << 8 | blue << 16.
+enum class Layout { Bytes1, Bytes2, Bytes3, Bytes4, Planes3 };
+
+// One term of a destination pixel: ((word << left) >> right) & mask, one of the shifts 0.
+// Components that move by the same distance share a term, narrowing and widening are folded
+// into the shifts and the mask.
+struct Term {
+    uint32_t left;
+    uint32_t right;
+    uint32_t mask;
+};
+
+struct RowParams {
+    // Repacking: the terms (unused ones have a zero mask), all bits they write, and the
+    // destination bits that are read back and kept.
+    Term terms[3];
+    uint32_t writeMask;
+    uint32_t keepMask;
+    // Byte copies: copyCount (source plane, destination plane) pairs, count bytes each.
+    int32_t copyCount;
+    uint8_t copySource[3];
+    uint8_t copyDestination[3];
+    // Strided bytes: destination byte i * dstStride + dstOffset from source byte
+    // i * srcStride + srcOffset, for count values.
+    int32_t srcStride;
+    int32_t srcOffset;
+    int32_t dstStride;
+    int32_t dstOffset;
+};
+
+struct RowPointers {
+    const uint8_t* source[3];
+    uint8_t* destination[3];
+};
+
+// count is pixels for repacking and luma gathering, bytes for copies, values for strides.
+using RowKernel = void (*)(const RowPointers& row, int32_t count, const RowParams& params);
+
+// Cheaper forms that the SSE2 loops recognise. InPlace: one term without shifts, the source
+// bytes already where the destination wants them. Broadcast: a mono value into 8-bit
+// components, which are then all in place once the value fills every byte of the word.
+enum class Shape { Terms, InPlace, Broadcast };
+
+// How a repacking loop writes a pixel: with one term or three, whether it reads destination
+// bits back to keep them, and in which shape.
+struct RepackForm {
+    int terms;
+    bool keep;
+    Shape shape;
+};
+
+RowKernel PortableRepackKernel(Layout source, Layout destination, const RepackForm& form);
+// Null when no SSE2 loop exists for the combination. The terms of params may select a loop
+// with constant shifts.
+RowKernel Sse2RepackKernel(Layout source, Layout destination, const RepackForm& form,
+                           const RowParams& params);
+
+void CopyBytesRow(const RowPointers& row, int32_t count, const RowParams& params);
+void StridedBytesRow(const RowPointers& row, int32_t count, const RowParams& params);
+RowKernel Sse2StridedBytesKernel(const RowParams& params);
+void Yuv12LumaRow(const RowPointers& row, int32_t count, const RowParams& params);
+
+// Per-pixel building blocks, also used for the tails of the SSE2 loops. Internal linkage in
+// each file keeps the portable copies free of SSE2 code.
+template <Layout L>
+static inline uint32_t LoadPixel(const uint8_t* const planes[3], int32_t i) {
+    if constexpr (L == Layout::Bytes1) {
+        return planes[0][i];
+    } else if constexpr (L == Layout::Bytes2) {
+        const uint8_t* p = planes[0] + 2 * i;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    } else if constexpr (L == Layout::Bytes3) {
+        const uint8_t* p = planes[0] + 3 * i;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    } else if constexpr (L == Layout::Bytes4) {
+        uint32_t v;
+        std::memcpy(&v, planes[0] + 4 * i, 4);
+        return v;
+    } else {
+        return uint32_t(planes[0][i]) | uint32_t(planes[1][i]) << 8 | uint32_t(planes[2][i]) << 16;
+    }
+}
+
+template <Layout L>
+static inline void StorePixel(uint8_t* const planes[3], int32_t i, uint32_t v) {
+    if constexpr (L == Layout::Bytes1) {
+        planes[0][i] = uint8_t(v);
+    } else if constexpr (L == Layout::Bytes2) {
+        uint8_t* p = planes[0] + 2 * i;
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+    } else if constexpr (L == Layout::Bytes3) {
+        uint8_t* p = planes[0] + 3 * i;
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+    } else if constexpr (L == Layout::Bytes4) {
+        std::memcpy(planes[0] + 4 * i, &v, 4);
+    } else {
+        planes[0][i] = uint8_t(v);
+        planes[1][i] = uint8_t(v >> 8);
+        planes[2][i] = uint8_t(v >> 16);
+    }
+}
+
+static inline uint32_t Apply(uint32_t word, const Term& t) {
+    return ((word << t.left) >> t.right) & t.mask;
+}
+
+template <Layout S, Layout D, int N, bool Keep>
+static inline void RepackPixels(const RowPointers& row, int32_t first, int32_t end,
+                                const RowParams& params) {
+    const Term t0 = params.terms[0];
+    const Term t1 = params.terms[1];
+    const Term t2 = params.terms[2];
+    const uint32_t keep = params.keepMask;
+    for (int32_t i = first; i < end; ++i) {
+        const uint32_t word = LoadPixel<S>(row.source, i);
+        uint32_t out = Apply(word, t0);
+        if constexpr (N > 1) {
+            out |= Apply(word, t1) | Apply(word, t2);
+        }
+        if constexpr (Keep) {
+            out |= LoadPixel<D>(row.destination, i) & keep;
+        }
+        StorePixel<D>(row.destination, i, out);
+    }
+}
+
+}  // namespace pixel_rows
