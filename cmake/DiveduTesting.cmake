@@ -3,7 +3,8 @@
 # A GoogleTest executable run under Wine by CTest. WHITEBOX links the driver's sources as a
 # static library; without it the test talks to DIVEDU.DLL only through the stand-in core, the
 # way the library does. A name ending in _win98, _win95, _nt40, _win2k or _win7 runs with that
-# Windows version (scripts/wine-run.sh). LOCKS names shared resources (the Windows directory's
+# Windows version, and one ending in _dual (or _dual_<version>) on two monitors
+# (scripts/wine-run.sh). LOCKS names shared resources (the Windows directory's
 # qor.ini, for instance) so that CTest never runs two of their users at once.
 function(divedu_add_test name)
     cmake_parse_arguments(ARG "WHITEBOX" "" "SOURCES;LIBS;LOCKS" ${ARGN})

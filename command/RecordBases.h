@@ -3,16 +3,19 @@
 
 #include <cstdint>
 
+#include "vga/InstanceTables.h"
+
 class TileHeap;
 
 // Every display record: the display's name, number and initialisation flags, and the display
-// attributes that display inquiries answer, with their initial values.
-class DisplayRecordBase {
+// attributes that display inquiries answer, with their initial values. Its system's display
+// table gives it its id and reference count.
+class DisplayRecordBase : public DisplayTableEntry {
 public:
     // Copies the name; 202 in the status word when that copy cannot be made (the caller then
     // deletes the record), else 0.
     DisplayRecordBase(const char* name, long displayNumber, long initFlags, long* status);
-    virtual ~DisplayRecordBase();
+    ~DisplayRecordBase() override;
     DisplayRecordBase(const DisplayRecordBase&) = delete;
     DisplayRecordBase& operator=(const DisplayRecordBase&) = delete;
 
@@ -56,11 +59,11 @@ struct PendingReleaseRecord {
 };
 
 // The buffer description block that every buffer record carries, and a stack of pending
-// tile releases.
-class PendingReleaseList {
+// tile releases. Its system's buffer table gives it its id and owner.
+class PendingReleaseList : public BufferTableEntry {
 public:
     explicit PendingReleaseList(long* status);
-    virtual ~PendingReleaseList();
+    ~PendingReleaseList() override;
     PendingReleaseList(const PendingReleaseList&) = delete;
     PendingReleaseList& operator=(const PendingReleaseList&) = delete;
 

@@ -1,11 +1,38 @@
-// The full VGA system object: the base system plus the extended implementation of its
-// operations, used while the system's extended mode is on.
+// The full VGA system object: the base system plus the live display engine's settings and
+// system items, and the extended implementation of its operations, used while the system's
+// extended mode is on.
 #pragma once
 
+#include <windows.h>
+
+#include "command/FunctionCodes.h"
 #include "vga/VgaSystemBase.h"
+
+// The engine's qor.ini switches (section "Vga"). Booleans are 0 or 1; an absent key keeps
+// the built-in default.
+struct VgaSystemSettings {
+    long pseudoLiveGrabWithDDraw = 1;
+    long hookEndOfGrabForLiveGrabInUnderlay = 1;
+    long listOfForbiddenPseudoLiveGrabModes = 0;
+    long liveGrabNoTearingEnabled = 0;
+    long liveGrabNoTearingModeFieldBasedEnabled = 0;
+    long pseudoWithBufferAttachmentEnabled = 1;
+    long pseudoLiveGrabEnabled = 1;
+    long liveGrabEnabled = 1;
+    long topMostWindowAutoDetectionEnabled = 1;
+    // Only the value 1 turns enhanced window tracking on.
+    long enhancedWindowTracking = 0;
+    long liveGrabInVgaEnabled = 1;
+    long emulateOmbrix = 0;
+    long emulateTiramo2MC = 0;
+};
 
 class VgaSystem final : public VgaSystemBase {
 public:
+    static constexpr int kMessageCount = 7;
+    // The init-flags bit of a system whose window tracking is not the enhanced one.
+    static constexpr long kPlainTrackingFlag = 0x80000;
+
     // Leaves 0 in the status word when made, 202 when its tables could not be allocated and
     // 237 when the core is older than 5.0. The caller deletes the object on any other status.
     VgaSystem(long deviceNumber, long initFlags, long* status, VgaDriver* owner, ErrorRecord& rec);
@@ -14,8 +41,21 @@ public:
     bool ExtendedMode() const { return extendedMode_ != 0; }
     void SetExtendedMode(bool on) { extendedMode_ = on ? 1 : 0; }
 
+    const VgaSystemSettings& Settings() const { return settings_; }
+    // The names of the engine's window messages, in the order they are registered.
+    static const char* MessageName(int index);
+    UINT RegisteredMessage(int index) const;
+    long TrackingFlags() const { return trackingFlags_; }
+    long SystemType() const { return systemType_; }
+    bool GrabberSystem() const { return grabberSystem_ != 0; }
+    long DisplayDeviceCount() const { return displayDeviceCount_; }
+    bool DebugHost() const { return debugHost_ != 0; }
+    bool ConstructionFailed() const { return constructionFailed_ != 0; }
+
     long InquireSystem(long item, void* result, ErrorRecord& rec);
     long ControlSystem(long item, long value, ErrorRecord& rec);
+    // What InquireSystem writes for the item; 0 when it writes nothing.
+    long InquireSystemValue(long item, ErrorRecord& rec);
 
     long AllocChildBufferBand(long parent, long band, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec);
     long AllocChildBuffer(long parent, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec);
@@ -45,5 +85,25 @@ public:
     long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
 
 private:
+    void ReadFirstSettings();
+    void ReadSecondSettings();
+    // Underlay by DirectDraw needs the maker's adapters only, and one of them on Windows 9x.
+    static bool UnderlayPossible();
+
+    VgaSystemSettings settings_;
+    unsigned char constructionFailed_ = 0;
+    HMODULE kernel32_ = nullptr;
+    FARPROC tryEnterCriticalSection_ = nullptr;
     long extendedMode_ = 0;
+    long trackingFlags_ = VALUE_DEFAULT;
+    UINT messages_[kMessageCount] = {};
+    long systemType_ = 0;
+    unsigned char grabberSystem_ = 0;
+    long displayDeviceCount_ = 0;
+    // System items 2075, 2135, 3217 and 2137.
+    unsigned char alternativeDrawing_ = 0;
+    unsigned char useDDrawUnderlay_ = 0;
+    unsigned char useDirectDraw_ = 1;
+    long userValue_ = VALUE_DEFAULT;
+    unsigned char debugHost_ = 0;
 };

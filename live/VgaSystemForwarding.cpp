@@ -3,8 +3,6 @@
 // mode. An extended implementation replaces its line here.
 #include "live/VgaSystem.h"
 
-long VgaSystem::InquireSystem(long item, void* result, ErrorRecord& rec) { return VgaSystemBase::InquireSystem(item, result, rec); }
-long VgaSystem::ControlSystem(long item, long value, ErrorRecord& rec) { return VgaSystemBase::ControlSystem(item, value, rec); }
 long VgaSystem::AllocChildBufferBand(long parent, long band, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec) { return VgaSystemBase::AllocChildBufferBand(parent, band, sizeX, sizeY, offsetX, offsetY, newId, rec); }
 long VgaSystem::AllocChildBuffer(long parent, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec) { return VgaSystemBase::AllocChildBuffer(parent, sizeX, sizeY, offsetX, offsetY, newId, rec); }
 long VgaSystem::CreateBuffer(long sizeX, long sizeY, long format, long attribute, long* newId, void* data, ErrorRecord& rec) { return VgaSystemBase::CreateBuffer(sizeX, sizeY, format, attribute, newId, data, rec); }

@@ -2,6 +2,14 @@
 # The project's Wine environment: a private 32-bit prefix reporting Windows XP, Wine's DirectDraw
 # on its GDI renderer, no crash dialog or debugger, a 24-bit Xvfb display and a persistent
 # wineserver. Sourced by the other scripts; `wine_env_start` and `wine_env_stop` bracket a run.
+#
+# Two monitors: `wine_env_start_dual` (run on demand by wine-run.sh for executables named
+# *_dual.exe or *_dual_<version>.exe) starts a second environment beside the first: a copy of
+# the prefix with Wine's X11 driver told not to use XRandR, its own wineserver (Wine keeps the
+# monitor layout per wineserver, so the two cannot share one) and an Xvfb display with Xinerama
+# over two screens, 1024x768 and 800x600, both at depth 24. Wine then reports two monitors,
+# both at (0,0). `wine_env_use_dual` points WINEPREFIX and DISPLAY at it; `wine_env_stop`
+# stops it too.
 
 DIVEDU_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 : "${DIVEDU_BUILD:=$DIVEDU_ROOT/build}"
@@ -11,6 +19,9 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 : "${DIVEDU_DISPLAY:=:57}"
 export DISPLAY="$DIVEDU_DISPLAY"
+: "${DIVEDU_DUAL_DISPLAY:=:$(( ${DIVEDU_DISPLAY#:} + 1 ))}"
+DIVEDU_MAIN_PREFIX="$WINEPREFIX"
+DIVEDU_DUAL_PREFIX="$WINEPREFIX-dual"
 
 wine_env_make_prefix() {
     if [ -f "$WINEPREFIX/.divedu-ready" ]; then
@@ -44,26 +55,75 @@ REG
 
 wine_env_start() {
     wine_env_make_prefix
-    local n="${DISPLAY#:}"
-    if [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        echo $! > "$DIVEDU_BUILD/xvfb.pid"
-        local i
-        for i in $(seq 1 100); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            sleep 0.05
-        done
-    fi
+    wine_env_start_xvfb "$DISPLAY" "$DIVEDU_BUILD/xvfb.pid" -screen 0 1280x1024x24
     wineserver -p >/dev/null 2>&1 </dev/null
     # Boot the prefix's services now, with their streams closed: a service that the first test
     # started would inherit that test's output pipe and keep CTest waiting for it.
     wineboot >/dev/null 2>&1 </dev/null
 }
 
-wine_env_stop() {
-    wineserver -k >/dev/null 2>&1 || true
-    if [ -f "$DIVEDU_BUILD/xvfb.pid" ]; then
-        kill "$(cat "$DIVEDU_BUILD/xvfb.pid")" >/dev/null 2>&1 || true
-        rm -f "$DIVEDU_BUILD/xvfb.pid"
+# Starts Xvfb on display $1 with the remaining arguments, unless it runs; its pid goes to $2.
+wine_env_start_xvfb() {
+    local display="$1" pidfile="$2"
+    shift 2
+    local n="${display#:}"
+    if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        # Without the callers' lock descriptor (9): a server that kept it would hold the lock.
+        Xvfb "$display" "$@" -nolisten tcp >/dev/null 2>&1 </dev/null 9>&- &
+        echo $! > "$pidfile"
+        local i
+        for i in $(seq 1 100); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            sleep 0.05
+        done
     fi
+}
+
+wine_env_use_dual() {
+    export WINEPREFIX="$DIVEDU_DUAL_PREFIX"
+    export DISPLAY="$DIVEDU_DUAL_DISPLAY"
+}
+
+wine_env_start_dual() {
+    mkdir -p "$DIVEDU_BUILD"
+    (
+        # Several two-monitor tests may start at once under CTest: one makes the environment.
+        flock 9
+        WINEPREFIX="$DIVEDU_MAIN_PREFIX" wine_env_make_prefix 9>&-
+        wine_env_start_xvfb "$DIVEDU_DUAL_DISPLAY" "$DIVEDU_BUILD/xvfb-dual.pid" \
+            +xinerama -screen 0 1024x768x24 -screen 1 800x600x24
+        if [ ! -f "$DIVEDU_DUAL_PREFIX/.divedu-dual-ready" ]; then
+            rm -rf "$DIVEDU_DUAL_PREFIX"
+            # The made prefix is on disk (its wineserver was waited for); the per-executable
+            # version settings are added again by wine-run.sh in the copy.
+            cp -a "$DIVEDU_MAIN_PREFIX" "$DIVEDU_DUAL_PREFIX"
+            rm -f "$DIVEDU_DUAL_PREFIX"/.version-*
+            local reg="$DIVEDU_DUAL_PREFIX/divedu-dual.reg"
+            printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"UseXRandR"="N"\n' > "$reg"
+            WINEPREFIX="$DIVEDU_DUAL_PREFIX" DISPLAY="$DIVEDU_DUAL_DISPLAY" \
+                wine regedit "$reg" >/dev/null 2>&1 </dev/null 9>&-
+            # The monitor layout is taken when the wineserver's desktop starts: start afresh.
+            WINEPREFIX="$DIVEDU_DUAL_PREFIX" wineserver -k >/dev/null 2>&1 || true
+            WINEPREFIX="$DIVEDU_DUAL_PREFIX" wineserver -w
+            touch "$DIVEDU_DUAL_PREFIX/.divedu-dual-ready"
+        fi
+        WINEPREFIX="$DIVEDU_DUAL_PREFIX" DISPLAY="$DIVEDU_DUAL_DISPLAY" \
+            wineserver -p >/dev/null 2>&1 </dev/null 9>&-
+        WINEPREFIX="$DIVEDU_DUAL_PREFIX" DISPLAY="$DIVEDU_DUAL_DISPLAY" \
+            wineboot >/dev/null 2>&1 </dev/null 9>&-
+    ) 9>"$DIVEDU_BUILD/.dual.lock"
+}
+
+wine_env_stop() {
+    WINEPREFIX="$DIVEDU_MAIN_PREFIX" wineserver -k >/dev/null 2>&1 || true
+    if [ -d "$DIVEDU_DUAL_PREFIX" ]; then
+        WINEPREFIX="$DIVEDU_DUAL_PREFIX" wineserver -k >/dev/null 2>&1 || true
+    fi
+    local pidfile
+    for pidfile in "$DIVEDU_BUILD/xvfb.pid" "$DIVEDU_BUILD/xvfb-dual.pid"; do
+        if [ -f "$pidfile" ]; then
+            kill "$(cat "$pidfile")" >/dev/null 2>&1 || true
+            rm -f "$pidfile"
+        fi
+    done
 }

@@ -2,18 +2,28 @@
 # Runs one Windows executable under the project's Wine environment (CTest's emulator).
 # An executable whose name ends in _win98, _win95, _nt40, _win2k or _win7 gets that Windows
 # version through Wine's per-application setting, so each family's code paths run for real.
+# One whose name ends in _dual (before any version suffix: x_dual.exe, x_dual_win2k.exe) runs
+# on two monitors, in the second environment that wine-env.sh starts on demand.
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 exe="$1"; shift
 name="$(basename "$exe")"
+stem="${name%.exe}"
 version=""
-case "$name" in
-    *_win98.exe) version=win98 ;;
-    *_win95.exe) version=win95 ;;
-    *_nt40.exe)  version=nt40 ;;
-    *_win2k.exe) version=win2k ;;
-    *_win7.exe)  version=win7 ;;
+case "$stem" in
+    *_win98) version=win98 ;;
+    *_win95) version=win95 ;;
+    *_nt40)  version=nt40 ;;
+    *_win2k) version=win2k ;;
+    *_win7)  version=win7 ;;
 esac
+if [ -n "$version" ]; then
+    stem="${stem%_"$version"}"
+fi
+if [[ "$stem" == *_dual ]]; then
+    wine_env_start_dual
+    wine_env_use_dual
+fi
 if [ -n "$version" ] && [ ! -f "$WINEPREFIX/.version-$name" ]; then
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$name" /v Version /d "$version" /f >/dev/null 2>&1
     touch "$WINEPREFIX/.version-$name"

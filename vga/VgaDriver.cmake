@@ -6,4 +6,6 @@ target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/VgaErrorRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseUnsupported.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBoards.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemItems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemDriver.cpp)

@@ -5,11 +5,15 @@
 #include "vga/InstanceTables.h"
 
 class CommandContext;
+class DDrawDevice;
 class ErrorRecord;
 class VgaDriver;
 
 class VgaSystemBase : public InstanceTables {
 public:
+    // Adapter indexes that name an adapter; any other value names none.
+    static constexpr long kMaxAdapters = 16;
+
     VgaSystemBase(long deviceNumber, long initFlags, long* status, VgaDriver* owner,
                   ErrorRecord& rec);
     ~VgaSystemBase() override;
@@ -18,6 +22,10 @@ public:
     // calling thread's record.
     long InquireSystem(long item, void* result, ErrorRecord& rec);
     long ControlSystem(long item, long value, ErrorRecord& rec);
+    // The items that neither of the two above knows: true when answered (or passed to the
+    // core); with `report` set a refusal is recorded in `rec`.
+    bool InquireVgaSystem(long item, void* result, ErrorRecord* rec, bool report);
+    bool ControlVgaSystem(long item, long value, ErrorRecord* rec, bool report);
 
     long AllocChildBufferBand(long parent, long band, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec);
     long AllocChildBuffer(long parent, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec);
@@ -45,4 +53,50 @@ public:
     long HookDisplayFunction(long display, long hookType, void* function, void* userData, void* callerAddress, ErrorRecord& rec);
     long SelectDisplayWindow(long display, long buffer, long window, long windowFlag, ErrorRecord& rec);
     long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
+
+    // Takes the adapter index and the depth of its desktop: the DirectDraw primary surface's
+    // when the adapter has one, else the screen's.
+    void QueryScreenDepth(long adapterIndex);
+    // The display's record, its library-wide id asked first when still unknown.
+    DisplayTableEntry* GetDisplayRecord(long display);
+    // The library-wide id of this system, asked once; 0 when the core gives none.
+    long GetLibrarySystemId();
+    // The DirectDraw device of the system's adapter, or null (also for an index that names
+    // no adapter).
+    DDrawDevice* Device() const;
+
+    // Settings words (control values -9997 and -9999).
+    long DirectDrawSwitch() const { return directDraw_; }
+    long Item2054Switch() const { return item2054_; }
+    long BottomUpDibPreference() const { return bottomUpDib_; }
+    long TopDownDibSupport() const { return topDownDibSupport_; }
+    long ScreenDepth() const { return screenDepth_; }
+    long ColorDibOrientation() const { return colorDibOrientation_; }
+
+private:
+    long FrameBufferAddress();
+
+    // The maker's dual-head boards as the video-memory map pairs them with map entries: the
+    // adapters first, then the boards whose frame buffer is no adapter's (the extra devices).
+    long VideoMemoryMapEntries() const;
+    // The board paired with an entry, -1 when none; ExtraBoardOfEntry only for the extra
+    // entries.
+    long BoardOfEntry(long entry) const;
+    long ExtraBoardOfEntry(long entry) const;
+    long BoardHeadCount(long board) const;
+    bool BoardHasCapabilities(long board) const;
+    long BoardFrameBufferAddress(long board) const;
+    long BoardVideoMemorySize(long board) const;
+
+    long directDraw_ = 0;
+    long item2054_ = 0;
+    long bottomUpDib_ = 0;
+    long topDownDibSupport_ = 0;
+    long screenDepth_ = 0;
+    long colorDibOrientation_ = 0;
+    // The words of items 3103 to 3106.
+    long itemWords_[4] = {0, 0, 0, 0};
 };
+
+// Refuses a control of four values: false, with 224 sub-code 3 recorded when `report` is set.
+bool RejectControlEx(long a, long b, long c, long d, ErrorRecord* rec, bool report);

@@ -7,8 +7,6 @@ namespace {
 constexpr long kNotSupported = DriverBase::kNotSupported;
 }  // namespace
 
-long VgaSystemBase::InquireSystem(long, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::ControlSystem(long, long, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::AllocChildBufferBand(long, long, long, long, long, long, long*, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::AllocChildBuffer(long, long, long, long, long, long*, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::CreateBuffer(long, long, long, long, long*, void*, ErrorRecord&) { return kNotSupported; }

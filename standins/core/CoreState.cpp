@@ -29,6 +29,9 @@ std::map<std::string, Injection> g_injections;
 
 std::set<void*> g_blocks;
 
+// Answers that tests gave to items of the default host system.
+std::map<long, long> g_hostItems;
+
 #define QOR_NAME_OF(name, ordinal, bytes) #name,
 const char* const kCoreFunctions[] = {QOR_CORE_EXPORTS(QOR_NAME_OF)};
 #undef QOR_NAME_OF
@@ -295,11 +298,27 @@ long BlockCount() {
     return static_cast<long>(g_blocks.size());
 }
 
+bool HostSystemItem(long item, long* value) {
+    StateLock lock;
+    const auto found = g_hostItems.find(item);
+    if (found == g_hostItems.end()) {
+        return false;
+    }
+    *value = found->second;
+    return true;
+}
+
+void SetHostSystemItem(long item, long value) {
+    StateLock lock;
+    g_hostItems[item] = value;
+}
+
 void ResetState() {
     {
         StateLock lock;
         g_version = 7.0;
         g_injections.clear();
+        g_hostItems.clear();
         g_log.clear();
     }
     if (QorTestError* pending = ThreadError(false)) {

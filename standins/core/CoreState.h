@@ -65,7 +65,12 @@ void* AllocBlock(long size);
 bool FreeBlock(void* block);
 long BlockCount();
 
-// Version, log, injections and the calling thread's error back to a fresh core's.
+// The answer a test gave for an item of the default host system; false when none was given.
+bool HostSystemItem(long item, long* value);
+void SetHostSystemItem(long item, long value);
+
+// Version, log, injections, host-system answers and the calling thread's error back to a
+// fresh core's.
 void ResetState();
 
 }  // namespace standin

@@ -18,6 +18,7 @@ using Decoder = void(__stdcall*)(void*);
 // All under the state lock.
 HMODULE g_module = nullptr;
 Decoder g_decoder = nullptr;
+Decoder g_testDecoder = nullptr;
 bool g_pinned = false;
 long g_calls = 0;
 std::vector<long> g_systems;
@@ -39,6 +40,11 @@ DriverUse::DriverUse() : decoder_(nullptr) {
     const char* failure = nullptr;
     {
         StateLock lock;
+        if (g_testDecoder != nullptr) {
+            ++g_calls;
+            decoder_ = g_testDecoder;
+            return;
+        }
         if (g_module == nullptr) {
             HMODULE module = LoadLibraryA(kDriverFile);
             Decoder decoder = nullptr;
@@ -133,6 +139,11 @@ void DriverUse::FetchError() const {
         lstrcpynA(error.subTexts[i], texts[i + 1], sizeof error.subTexts[i]);
     }
     SetPendingError(error);
+}
+
+void SetTestDecoder(Decoder decoder) {
+    StateLock lock;
+    g_testDecoder = decoder;
 }
 
 void PinDriver() {

@@ -38,6 +38,9 @@ private:
 void PinDriver();
 void UnpinDriver();
 
+// A test's decoder, which then takes every command in place of the driver's; null for none.
+void SetTestDecoder(void(__stdcall* decoder)(void*));
+
 // The VGA systems the core allocated, by library-wide id.
 void AddVgaSystem(long libraryId);
 void RemoveVgaSystem(long libraryId);

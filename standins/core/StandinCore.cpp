@@ -1,14 +1,18 @@
-// The stand-in core QOR.DLL: the application, error, object-id, system, memory and PCI calls,
-// and the test controls. Calls on the default host system are answered here; calls on a VGA
-// system go into DIVEDU.DLL as nested commands on the calling thread.
+// The stand-in core QOR.DLL: the application, error, object-id, system and memory calls, and
+// the test controls. Calls on the default host system are answered here; calls on a VGA
+// system go into DIVEDU.DLL as nested commands on the calling thread. Buffers are in
+// CoreBuffers.cpp, PCI in CorePci.cpp.
 
 #include <windows.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "standins/core/BufferStore.h"
+#include "standins/core/CorePci.h"
 #include "standins/core/CoreState.h"
 #include "standins/core/DriverLink.h"
+#include "standins/core/PhysicalMap.h"
 #include "standins/core/app/CommandPacket.h"
 #include "standins/core/app/ObjectIds.h"
 #include "standins/core/app/QorTestApi.h"
@@ -21,7 +25,8 @@ constexpr char kVgaDeviceName[] = "\\\\.\\Q_SYSTEM_VGA";
 constexpr long kInquireSystemType = 2000;
 constexpr long kErrorItemCode = 13;
 constexpr long kTimerWait = 6;
-constexpr long kPciFind = 1;
+// The physical address of the host address in the word the caller gives.
+constexpr long kInquireHostToPhysical = 1018;
 
 bool IsVgaSystem(long id) {
     return qor::KindOf(id) == qor::kKindSystem && qor::SystemTypeOf(id) == qor::kTypeVga;
@@ -215,6 +220,7 @@ extern "C" long QOR_CALL CoreSysFree(long system) {
     const int32_t status = driver.Route(packet);
     // Status 3 is a free done with an error recorded; only -1 keeps the system allocated.
     if (status != qor::kStatusFailed) {
+        standin::ForgetVgaBuffersOf(system);
         standin::RemoveVgaSystem(system);
     }
     return status;
@@ -226,7 +232,13 @@ extern "C" long QOR_CALL CoreSysInquire(long system, long item, void* result) {
         return 0;
     }
     if (system == qor::kDefaultHostSystem) {
-        const long value = item == kInquireSystemType ? qor::kTypeHost : 0;
+        long value = item == kInquireSystemType ? qor::kTypeHost : 0;
+        if (item == kInquireHostToPhysical && result != nullptr) {
+            uint32_t host;
+            std::memcpy(&host, result, sizeof host);
+            value = static_cast<long>(standin::HostToPhysical(host));
+        }
+        standin::HostSystemItem(item, &value);
         if (result != nullptr) {
             StoreLong(result, value);
         }
@@ -281,7 +293,7 @@ extern "C" long QOR_CALL CoreSysControl(long system, long item, long value) {
     return driver.Route(packet);
 }
 
-// ---- Memory and hardware
+// ---- Memory
 
 extern "C" void* QOR_CALL CoreMemAlloc(long size, long flags) {
     standin::LogCall("CoreMemAlloc", {Arg::Int(size), Arg::Int(flags)});
@@ -307,29 +319,6 @@ extern "C" long QOR_CALL CoreMemFree(void* address) {
         return -1;
     }
     return 1;
-}
-
-extern "C" long QOR_CALL CorePciAccess(long system, long vendor, long device, long instance,
-                                       long operation, long access, long reg, long count,
-                                       void* data) {
-    standin::LogCall("CorePciAccess",
-                     {Arg::Int(system), Arg::Int(vendor), Arg::Int(device), Arg::Int(instance),
-                      Arg::Int(operation), Arg::Int(access), Arg::Int(reg), Arg::Int(count),
-                      Arg::Ptr(data)});
-    if (standin::InjectedFailure("CorePciAccess")) {
-        return -1;
-    }
-    // The stand-in's machine has no PCI device of any maker: a search finds nothing.
-    if (operation == kPciFind) {
-        if (data != nullptr && count == 1) {
-            StoreLong(data, 0);
-        }
-        return 0;
-    }
-    standin::ReportCoreError(QOR_STANDIN_ERROR_NOT_SUPPORTED,
-                             "Not supported by the stand-in core: no such PCI device.",
-                             "CorePciAccess");
-    return -1;
 }
 
 // ---- Test controls
@@ -375,8 +364,21 @@ extern "C" long QOR_CALL QorTestSendPacket(void* packet) {
 
 extern "C" void QOR_CALL QorTestReleaseDriver(void) { standin::UnpinDriver(); }
 
+extern "C" void QOR_CALL QorTestSetHostSystemItem(long item, long value) {
+    standin::SetHostSystemItem(item, value);
+}
+
+extern "C" void QOR_CALL QorTestSetDecoder(void(__stdcall* decoder)(void* packet)) {
+    standin::SetTestDecoder(decoder);
+}
+
 extern "C" void QOR_CALL QorTestReset(void) {
+    standin::SetTestDecoder(nullptr);
     standin::ForgetVgaSystems();
     standin::UnpinDriver();
+    standin::FreeAllHostBuffers();
+    standin::ClearHooks();
+    standin::ClearPhysicalMap();
+    standin::ClearPciBus();
     standin::ResetState();
 }

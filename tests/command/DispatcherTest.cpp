@@ -182,15 +182,16 @@ TEST_F(LifetimeTest, ReleaseIsNeverAnsweredAndMayBeTheFirstCommand) {
 }
 
 TEST_F(LifetimeTest, ErrorRecordAddressAndClearAreAnsweredByTheDispatcher) {
+    // The driver's construction may already ask the core's version (to place the adapters'
+    // frame buffers), so the old core is in place before the first command.
+    ASSERT_EQ(1, QorTestSetCoreVersion(4.0));
     uint32_t address = 0;
     EXPECT_EQ(1, driver.InquireSystem(9, 2068, &address));
     ASSERT_NE(nullptr, DriverSingleton);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(DriverSingleton->FirstErrorRecord()), address);
     EXPECT_EQ(1, driver.InquireSystem(9, 2068, nullptr));
 
-    ASSERT_EQ(1, QorTestSetCoreVersion(4.0));
     int32_t id = 0;
-    // The version of this driver is not known yet: asked now, 4.0.
     EXPECT_EQ(3, test::Alloc(driver, &id));
     EXPECT_EQ(1, driver.ControlSystem(0, 2099, 0));
     qor::app::DriverError codes;

@@ -73,9 +73,109 @@ long QOR_CALL QorTestSendPacket(void* packet);
 // Unpins the driver; it is unloaded once no VGA system and no call into it is left.
 void QOR_CALL QorTestReleaseDriver(void);
 
-// Back to a fresh core: version 7.0, empty log, no injected failures, no pending error for the
-// calling thread, the core's VGA systems forgotten and the driver unpinned, so that it is
-// unloaded (and its state with it) once no call runs inside it.
+// From now on CoreSysInquire on the default host system 0x10000001 answers `value` for
+// `item` (writing it as the host system's other answers are written); without such a call
+// item 2000 answers 9 and every other item 0.
+void QOR_CALL QorTestSetHostSystemItem(long item, long value);
+
+// From now on the core sends its commands to `decoder` in place of DIVEDU.DLL's, without
+// loading the driver; null goes back to the driver. So a test sees every packet the core routes.
+void QOR_CALL QorTestSetDecoder(void(__stdcall* decoder)(void* packet));
+
+// ---- Buffers of the default host system
+//
+// The core's own buffers (those on 0x10000001, their children and buffers over memory) are
+// described in standins/core/BufferStore.h. Buffers on a VGA system, and calls on them, go into
+// the driver as nested commands (opcodes 0x0213, 0x0202, 0x020B, 0x0203, 0x020A, 0x0210 and the
+// transfers); element operations on a VGA buffer work on the core buffer that the driver gives
+// it (buffer inquiry 5020). Location flags of buffers over memory: 0x80000000 the address words
+// are host addresses, 0x40000000 physical ones (translated through the map below); 0x08000000
+// the pitch counts bytes, else pixels; a pitch of 0 is one row.
+
+struct QorTestBufferInfo {
+    long sizeX;
+    long sizeY;
+    long bands;
+    long type;
+    long attribute;
+    long packed;         // three bands in one pixel
+    long pixelBytes;     // bytes from one pixel of a band to the next
+    long pitchBytes;
+    void* band[3];       // host address of element (0, 0) of each band (0 past the last band)
+    unsigned long physical;  // of band 0, 0 outside the physical map
+    long parent;         // 0 for a top-level buffer
+    long children;
+    long rootX;          // place in the top-level buffer
+    long rootY;
+    long ownsMemory;     // the core allocated it (not a child, not over memory)
+    long writeCombining; // buffer control 5103
+    long hooks;          // modified hooks installed on it
+};
+
+// Buffers of the core's own that are not yet freed, children and buffers over memory included.
+long QOR_CALL QorTestBufferCount(void);
+// 1 and *info filled for a buffer of the core's own; 0 for any other id.
+long QOR_CALL QorTestGetBufferInfo(long buffer, QorTestBufferInfo* info);
+
+// Maps the physical range [physical, physical + size) to `host` (kept alive by the caller
+// until the unmap), or with host null to a zeroed block of the core's. The host address, or
+// null (nothing mapped) for a range that starts at 0, is empty, wraps past 4 GB or overlaps a
+// mapped one. CoreBufCreateOnMemory and CoreBufCreateOnPhysical with location 0x40000000
+// accept only wholly mapped ranges; CoreSysInquire(0x10000001, 1018, address of a word holding
+// a host address) answers (and writes back) its physical address, 0 outside the map.
+void* QOR_CALL QorTestMapPhysical(unsigned long physical, unsigned long size, void* host);
+// Unmaps the range that starts at `physical`: 1, or 0 when none does or a buffer still lies
+// in it.
+long QOR_CALL QorTestUnmapPhysical(unsigned long physical);
+// The host address of a physical address, null outside the map.
+void* QOR_CALL QorTestPhysicalToHost(unsigned long physical);
+
+// ---- The simulated PCI bus (standins/boards/PciBus.h), empty after a reset
+//
+// CorePciAccess(0x10000001, vendor, device, instance, operation, access, register, count,
+// data): operation 1 finds the instance-th device (from 0, in the order added) of that vendor
+// and device: 1 is answered and written to the data word when there is one, else 0. Operation
+// 0 reads (access 1) or writes (access 2) count configuration dwords from dword `register` on
+// (0 to 63). Writes keep the ids, class, revision, subsystem ids and status read-only; a base
+// address register keeps its low flag bits and takes only the address bits that its size
+// leaves (so writing 0xFFFFFFFF and reading back gives the size probe), an unimplemented one
+// reads 0. Failures answer -1 with the core's error pending.
+
+struct QorTestPciBar {
+    unsigned long address;  // aligned to the size
+    unsigned long size;     // a power of two (16 or more for memory, 4 for I/O); 0: none
+    long flags;             // bit 0 I/O; for memory bits 1-3 (bit 3 prefetchable)
+};
+
+struct QorTestPciDevice {
+    long vendor;
+    long device;
+    long revision;
+    long classCode;         // the 24 bits of class, subclass and programming interface
+    long subsystemVendor;
+    long subsystemDevice;
+    long command;           // the command register (bit 0 I/O, bit 1 memory decoding)
+    QorTestPciBar bars[6];
+    unsigned long romAddress;  // bit 0 enables it
+    unsigned long romSize;     // a power of two, 2048 or more; 0: no ROM
+};
+
+// Adds a device: its instance number among those of its vendor and device, or -1 when the ids,
+// a base-address register or the ROM cannot be.
+long QOR_CALL QorTestPciAddDevice(const QorTestPciDevice* device);
+// Sets or reads a configuration dword as the hardware holds it, past the write rules above.
+// 1, or 0 when there is no such device or register.
+long QOR_CALL QorTestPciSetConfig(long vendor, long device, long instance, long reg,
+                                  unsigned long value);
+long QOR_CALL QorTestPciGetConfig(long vendor, long device, long instance, long reg,
+                                  unsigned long* value);
+void QOR_CALL QorTestPciClear(void);
+
+// Back to a fresh core: version 7.0, no host-system answers set, empty log, no injected
+// failures, no pending error for the calling thread, every buffer of the core's own freed and
+// every hook removed, the physical map and the PCI bus empty, the driver's decoder in place of
+// a test's, the core's VGA systems forgotten and the driver unpinned, so that it is unloaded
+// (and its state with it) once no call runs inside it.
 void QOR_CALL QorTestReset(void);
 
 }  // extern "C"

@@ -1,0 +1,3 @@
+target_sources(divedu_objs PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DualScreen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VideoScaler.cpp)

@@ -1,0 +1,419 @@
+#include "standins/core/BufferOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "standins/core/CoreState.h"
+
+namespace standin {
+namespace {
+
+constexpr long kAllBands = -1;
+constexpr long kBandSelectors[3] = {0x1000, 0x2000, 0x4000};
+constexpr long kClipOutside = 2;
+constexpr long kCombineNotEqual = 4;
+
+void Refuse(const char* text, const char* caller) {
+    ReportCoreError(QOR_STANDIN_ERROR_ARGUMENT, text, caller);
+}
+
+void NotModelled(const char* text, const char* caller) {
+    ReportCoreError(QOR_STANDIN_ERROR_NOT_SUPPORTED, text, caller);
+}
+
+uint8_t* At(const BufferView& view, int band, long x, long y) {
+    return view.band[band] + size_t(y) * size_t(view.pitchBytes) + size_t(x) * view.unitBytes;
+}
+
+uint32_t LoadRaw(const uint8_t* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = (value << 8) | at[i];
+    }
+    return value;
+}
+
+void StoreRaw(uint8_t* at, int bytes, uint32_t value) {
+    for (int i = 0; i < bytes; ++i) {
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+int64_t ReadInteger(const BufferView& view, const uint8_t* at) {
+    const uint32_t raw = LoadRaw(at, view.unitBytes);
+    if (!view.isSigned) {
+        return raw;
+    }
+    const int unused = 32 - 8 * view.unitBytes;
+    return static_cast<int32_t>(raw << unused) >> unused;
+}
+
+double Read(const BufferView& view, const uint8_t* at) {
+    return static_cast<double>(ReadInteger(view, at));
+}
+
+void Write(const BufferView& view, uint8_t* at, double value) {
+    const int bits = 8 * view.unitBytes;
+    const double low = view.isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
+    const double high = view.isSigned ? std::ldexp(1.0, bits - 1) - 1.0 : std::ldexp(1.0, bits) - 1.0;
+    double rounded = std::isnan(value) ? 0.0 : std::floor(value + 0.5);
+    rounded = std::min(high, std::max(low, rounded));
+    StoreRaw(at, view.unitBytes, static_cast<uint32_t>(static_cast<int64_t>(rounded)));
+}
+
+// The band of `from` that feeds band b of a destination of `toBands` bands.
+int SourceBand(const BufferView& from, int band) { return from.bands == 1 ? 0 : band; }
+
+bool Operable(const BufferView& view, const char* caller) {
+    if (view.unitBytes > 4) {
+        NotModelled("Packed pixels of more than 4 bytes are not modelled.", caller);
+        return false;
+    }
+    return true;
+}
+
+// Whether `from` can feed `to` element by element.
+bool Compatible(const BufferView& from, const BufferView& to, const char* caller) {
+    if (!Operable(from, caller) || !Operable(to, caller)) {
+        return false;
+    }
+    if (from.packed != to.packed ||
+        (from.packed && (from.unitBytes != to.unitBytes || from.format != to.format))) {
+        NotModelled("Packed and planar buffers, or packed ones of two formats, do not mix.",
+                    caller);
+        return false;
+    }
+    if (from.bands != to.bands && from.bands != 1) {
+        NotModelled("A three-band source needs a three-band destination.", caller);
+        return false;
+    }
+    return true;
+}
+
+Rect Common(const BufferView& a, const BufferView& b) {
+    return Rect{0, 0, std::min(a.sizeX, b.sizeX), std::min(a.sizeY, b.sizeY)};
+}
+
+// Calls element(band, x, y) over the rectangle for every band of `to`.
+template <typename F>
+void EachElement(const BufferView& to, const Rect& rect, F element) {
+    for (int band = 0; band < to.bands; ++band) {
+        for (long y = rect.y; y < rect.y + rect.sizeY; ++y) {
+            for (long x = rect.x; x < rect.x + rect.sizeX; ++x) {
+                element(band, x, y);
+            }
+        }
+    }
+}
+
+bool Inside(const BufferView& view, long x, long y, long sizeX, long sizeY) {
+    return sizeX >= 1 && sizeY >= 1 && x >= 0 && y >= 0 && x <= view.sizeX - sizeX &&
+           y <= view.sizeY - sizeY;
+}
+
+// -1 for every band, else the band's index; -2 when the selector names no band of the view.
+int BandIndex(const BufferView& view, long selector) {
+    if (selector == kAllBands) {
+        return -1;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (selector == kBandSelectors[k]) {
+            return k < view.bands && !view.packed ? k : -2;
+        }
+    }
+    return -2;
+}
+
+void CopyRow(const BufferView& from, const uint8_t* source, const BufferView& to, uint8_t* target,
+             long count) {
+    if (from.unitBytes == to.unitBytes && (from.isSigned == to.isSigned || from.packed)) {
+        std::memmove(target, source, size_t(count) * to.unitBytes);
+        return;
+    }
+    for (long x = 0; x < count; ++x) {
+        Write(to, target + size_t(x) * to.unitBytes, Read(from, source + size_t(x) * from.unitBytes));
+    }
+}
+
+}  // namespace
+
+bool OpClear(const BufferView& to, double value, Rect* written) {
+    if (!Operable(to, "CoreBufClear")) {
+        return false;
+    }
+    *written = Rect{0, 0, to.sizeX, to.sizeY};
+    // The pixel once, then copied along the rows.
+    uint8_t pixel[4];
+    Write(to, pixel, value);
+    EachElement(to, *written, [&](int band, long x, long y) {
+        std::memcpy(At(to, band, x, y), pixel, to.unitBytes);
+    });
+    return true;
+}
+
+bool OpCopy(const BufferView& from, const BufferView& to, Rect* written) {
+    if (!Compatible(from, to, "CoreBufCopy")) {
+        return false;
+    }
+    *written = Common(from, to);
+    for (int band = 0; band < to.bands; ++band) {
+        for (long y = 0; y < written->sizeY; ++y) {
+            CopyRow(from, At(from, SourceBand(from, band), 0, y), to, At(to, band, 0, y),
+                    written->sizeX);
+        }
+    }
+    return true;
+}
+
+bool OpCopyBandRect(const BufferView& from, const BufferView& to, long fromBand, long fromX,
+                    long fromY, long toBand, long toX, long toY, long sizeX, long sizeY,
+                    Rect* written) {
+    const char* caller = "CoreBufCopyBandRect";
+    if (!Compatible(from, to, caller)) {
+        return false;
+    }
+    const int source = BandIndex(from, fromBand);
+    const int target = BandIndex(to, toBand);
+    if (source == -2 || target == -2) {
+        Refuse("A band selector names no band of its buffer.", caller);
+        return false;
+    }
+    if (source == -1 && target >= 0 && from.bands != 1) {
+        Refuse("Every band of a three-band source cannot go into one band.", caller);
+        return false;
+    }
+    if (!Inside(from, fromX, fromY, sizeX, sizeY) || !Inside(to, toX, toY, sizeX, sizeY)) {
+        Refuse("The rectangle lies outside a buffer.", caller);
+        return false;
+    }
+    for (int band = 0; band < to.bands; ++band) {
+        if (target >= 0 && band != target) {
+            continue;
+        }
+        const int read = source >= 0 ? source : SourceBand(from, band);
+        for (long y = 0; y < sizeY; ++y) {
+            CopyRow(from, At(from, read, fromX, fromY + y), to, At(to, band, toX, toY + y),
+                    sizeX);
+        }
+    }
+    *written = Rect{toX, toY, sizeX, sizeY};
+    return true;
+}
+
+bool OpGet(const BufferView& from, void* data) {
+    return OpTransfer(from, kAllBands, 0, 0, from.sizeX, from.sizeY, 0, data, false,
+                      "CoreBufGet", nullptr);
+}
+
+bool OpPut(const BufferView& to, const void* data, Rect* written) {
+    return OpTransfer(to, kAllBands, 0, 0, to.sizeX, to.sizeY, 0, const_cast<void*>(data), true,
+                      "CoreBufPut", written);
+}
+
+bool OpGet1d(const BufferView& from, long offsetX, long sizeX, void* data) {
+    return OpTransfer(from, kAllBands, offsetX, 0, sizeX, 1, 0, data, false, "CoreBufGet1d",
+                      nullptr);
+}
+
+bool OpPut1d(const BufferView& to, long offsetX, long sizeX, const void* data, Rect* written) {
+    return OpTransfer(to, kAllBands, offsetX, 0, sizeX, 1, 0, const_cast<void*>(data), true,
+                      "CoreBufPut1d", written);
+}
+
+bool OpPutPacked(const BufferView& to, long format, long band, const void* data, Rect* written) {
+    const char* caller = "CoreBufPutPacked";
+    // Byte of red, green and blue in the pixel, and the pixel's size.
+    int red = 0, green = 1, blue = 2, bytes = 0;
+    switch (format & 0x3F00) {
+    case 0x800: bytes = 3; break;
+    case 0x900: bytes = 4; break;
+    case 0x1000: red = 2; blue = 0; bytes = 3; break;
+    case 0x1100: red = 2; blue = 0; bytes = 4; break;
+    default:
+        NotModelled("Packed format not modelled by the stand-in core.", caller);
+        return false;
+    }
+    if (to.bands != 3 || !Operable(to, caller)) {
+        NotModelled("Packed colours go into three-band planar buffers only.", caller);
+        return false;
+    }
+    const int only = BandIndex(to, band);
+    if (only == -2 || data == nullptr) {
+        Refuse(data == nullptr ? "No data given." : "The band selector names no band.", caller);
+        return false;
+    }
+    const int offsets[3] = {red, green, blue};
+    const auto* pixels = static_cast<const uint8_t*>(data);
+    *written = Rect{0, 0, to.sizeX, to.sizeY};
+    EachElement(to, *written, [&](int k, long x, long y) {
+        if (only < 0 || only == k) {
+            const size_t pixel = (size_t(y) * size_t(to.sizeX) + size_t(x)) * size_t(bytes);
+            Write(to, At(to, k, x, y), pixels[pixel + size_t(offsets[k])]);
+        }
+    });
+    return true;
+}
+
+bool OpLutRamp(const BufferView& lut, long first, double firstValue, long last,
+               double lastValue, Rect* written) {
+    const char* caller = "CoreBufLutRamp";
+    if (lut.packed || !Operable(lut, caller)) {
+        NotModelled("A LUT is a planar buffer.", caller);
+        return false;
+    }
+    if (first < 0 || last < first || last >= lut.sizeX) {
+        Refuse("The entries lie outside the LUT.", caller);
+        return false;
+    }
+    *written = Rect{first, 0, last - first + 1, lut.sizeY};
+    EachElement(lut, *written, [&](int band, long x, long y) {
+        const double value = last == first ? firstValue
+                             : firstValue + (lastValue - firstValue) * double(x - first) /
+                                                double(last - first);
+        Write(lut, At(lut, band, x, y), value);
+    });
+    return true;
+}
+
+bool OpLutMap(const BufferView& from, const BufferView& to, const BufferView& lut,
+              Rect* written) {
+    const char* caller = "CoreBufLutMap";
+    if (!Compatible(from, to, caller) || !Operable(lut, caller)) {
+        return false;
+    }
+    if (lut.packed) {
+        NotModelled("A LUT is a planar buffer.", caller);
+        return false;
+    }
+    *written = Common(from, to);
+    EachElement(to, *written, [&](int band, long x, long y) {
+        const int64_t entry = ReadInteger(from, At(from, SourceBand(from, band), x, y));
+        const long index = static_cast<long>(std::min<int64_t>(lut.sizeX - 1, std::max<int64_t>(0, entry)));
+        Write(to, At(to, band, x, y), Read(lut, At(lut, band < lut.bands ? band : 0, index, 0)));
+    });
+    return true;
+}
+
+bool OpClip(const BufferView& from, const BufferView& to, long condition, double low,
+            double high, double writeLow, double writeHigh, Rect* written) {
+    const char* caller = "CoreBufClip";
+    if (condition != kClipOutside) {
+        NotModelled("Clip condition not modelled by the stand-in core.", caller);
+        return false;
+    }
+    if (!Compatible(from, to, caller)) {
+        return false;
+    }
+    *written = Common(from, to);
+    EachElement(to, *written, [&](int band, long x, long y) {
+        const double value = Read(from, At(from, SourceBand(from, band), x, y));
+        Write(to, At(to, band, x, y), value < low ? writeLow : value > high ? writeHigh : value);
+    });
+    return true;
+}
+
+bool OpCombine(const BufferView& from, const BufferView& to, const BufferView& condition,
+               long kind, double value, Rect* written) {
+    const char* caller = "CoreBufCombine";
+    if (kind != kCombineNotEqual) {
+        NotModelled("Combine condition not modelled by the stand-in core.", caller);
+        return false;
+    }
+    if (!Compatible(from, to, caller) || !Compatible(condition, to, caller)) {
+        return false;
+    }
+    *written = Common(from, to);
+    written->sizeX = std::min(written->sizeX, condition.sizeX);
+    written->sizeY = std::min(written->sizeY, condition.sizeY);
+    EachElement(to, *written, [&](int band, long x, long y) {
+        if (Read(condition, At(condition, SourceBand(condition, band), x, y)) != value) {
+            CopyRow(from, At(from, SourceBand(from, band), x, y), to, At(to, band, x, y), 1);
+        }
+    });
+    return true;
+}
+
+bool OpShift(const BufferView& from, const BufferView& to, long bits, Rect* written) {
+    const char* caller = "CoreBufShift";
+    if (bits < -31 || bits > 31) {
+        Refuse("A shift is of -31 to 31 bits.", caller);
+        return false;
+    }
+    if (!Compatible(from, to, caller)) {
+        return false;
+    }
+    *written = Common(from, to);
+    EachElement(to, *written, [&](int band, long x, long y) {
+        const int64_t value = ReadInteger(from, At(from, SourceBand(from, band), x, y));
+        const uint64_t shifted = bits < 0 ? static_cast<uint64_t>(value >> -bits)
+                                          : static_cast<uint64_t>(value) << bits;
+        StoreRaw(At(to, band, x, y), to.unitBytes, static_cast<uint32_t>(shifted));
+    });
+    return true;
+}
+
+bool OpResize(const BufferView& from, const BufferView& to, double factorX, double factorY,
+              Rect* written) {
+    const char* caller = "CoreBufResize";
+    const auto usable = [](double factor) { return factor == -1.0 || factor > 0.0; };
+    if (!usable(factorX) || !usable(factorY) || !std::isfinite(factorX) ||
+        !std::isfinite(factorY)) {
+        Refuse("Resize factors are positive, or -1.0 to fit the destination.", caller);
+        return false;
+    }
+    if (!Compatible(from, to, caller)) {
+        return false;
+    }
+    const double scaleX = factorX == -1.0 ? double(to.sizeX) / double(from.sizeX) : factorX;
+    const double scaleY = factorY == -1.0 ? double(to.sizeY) / double(from.sizeY) : factorY;
+    *written = Rect{0, 0, std::min<long>(to.sizeX, long(std::ceil(from.sizeX * scaleX))),
+                    std::min<long>(to.sizeY, long(std::ceil(from.sizeY * scaleY)))};
+    EachElement(to, *written, [&](int band, long x, long y) {
+        const long sourceX = std::min<long>(from.sizeX - 1, long((x + 0.5) / scaleX));
+        const long sourceY = std::min<long>(from.sizeY - 1, long((y + 0.5) / scaleY));
+        CopyRow(from, At(from, SourceBand(from, band), sourceX, sourceY), to, At(to, band, x, y),
+                1);
+    });
+    return true;
+}
+
+bool OpTransfer(const BufferView& buffer, long band, long x, long y, long sizeX, long sizeY,
+                long pitch, void* data, bool write, const char* caller, Rect* written) {
+    const int only = BandIndex(buffer, band);
+    if (only == -2) {
+        Refuse("The band selector names no band of the buffer.", caller);
+        return false;
+    }
+    if (!Inside(buffer, x, y, sizeX, sizeY)) {
+        Refuse("The rectangle lies outside the buffer.", caller);
+        return false;
+    }
+    const size_t row = size_t(sizeX) * buffer.unitBytes;
+    if (data == nullptr || pitch < 0 || (pitch != 0 && size_t(pitch) < row)) {
+        Refuse(data == nullptr ? "No data given." : "The caller's pitch is shorter than a row.",
+               caller);
+        return false;
+    }
+    const size_t stride = pitch == 0 ? row : size_t(pitch);
+    auto* bytes = static_cast<uint8_t*>(data);
+    for (int k = 0; k < buffer.bands; ++k) {
+        if (only >= 0 && k != only) {
+            continue;
+        }
+        for (long r = 0; r < sizeY; ++r, bytes += stride) {
+            uint8_t* element = At(buffer, k, x, y + r);
+            if (write) {
+                std::memcpy(element, bytes, row);
+            } else {
+                std::memcpy(bytes, element, row);
+            }
+        }
+    }
+    if (written != nullptr) {
+        *written = Rect{x, y, sizeX, sizeY};
+    }
+    return true;
+}
+
+}  // namespace standin

@@ -1,0 +1,533 @@
+#include "support/DDrawInterposer.h"
+
+#include <cstring>
+
+namespace test {
+
+namespace {
+
+DDrawInterposer* Active = nullptr;
+volatile LONG LiveCount = 0;
+
+// Data1 of the interposer's GUIDs is this base plus the device's position.
+constexpr DWORD kOwnGuidBase = 0x5EED0000;
+constexpr GUID kOwnGuidTemplate = {kOwnGuidBase, 0x1D0F, 0x4A5E,
+                                   {0x9C, 0x3B, 0x2F, 0x71, 0x0D, 0xDA, 0xAB, 0x01}};
+
+typedef HMODULE(WINAPI* LoadLibraryAFn)(LPCSTR);
+typedef FARPROC(WINAPI* GetProcAddressFn)(HMODULE, LPCSTR);
+typedef HRESULT(WINAPI* DirectDrawCreateFn)(GUID*, IDirectDraw**, IUnknown*);
+typedef HRESULT(WINAPI* DirectDrawEnumerateAFn)(LPDDENUMCALLBACKA, LPVOID);
+typedef HRESULT(WINAPI* DirectDrawEnumerateExAFn)(LPDDENUMCALLBACKEXA, LPVOID, DWORD);
+
+template <typename Fn> Fn Kernel32(const char* name) {
+    return reinterpret_cast<Fn>(
+        reinterpret_cast<GetProcAddressFn>(
+            ::GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetProcAddress"))(
+            GetModuleHandleA("KERNEL32.DLL"), name));
+}
+
+GetProcAddressFn RealGetProcAddress() {
+    static GetProcAddressFn real = Kernel32<GetProcAddressFn>("GetProcAddress");
+    return real;
+}
+
+template <typename Fn> Fn RealDdraw(const char* name) {
+    HMODULE ddraw = GetModuleHandleA("DDRAW.DLL");
+    return ddraw != nullptr ? reinterpret_cast<Fn>(RealGetProcAddress()(ddraw, name)) : nullptr;
+}
+
+bool Contains(DWORD caps, DWORD wanted) { return (caps & wanted) == wanted; }
+
+// The chosen failure of CreateSurface for a request, consuming one of its count.
+bool SurfaceFailure(DWORD caps, HRESULT* result) {
+    if (Active == nullptr) {
+        return false;
+    }
+    ++Active->createSurfaceCalls_;
+    for (DDrawInterposer::SurfaceFailure& failure : Active->surfaceFailures_) {
+        if (failure.count != 0 && Contains(caps, failure.caps)) {
+            if (failure.count > 0) {
+                --failure.count;
+            }
+            *result = failure.result;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Video memory and overlays as Wine without 3D support can make them: off-screen surfaces in
+// system memory.
+DWORD InSystemMemory(DWORD caps) {
+    if ((caps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_OVERLAY)) == 0) {
+        return caps;
+    }
+    if ((caps & DDSCAPS_OVERLAY) != 0) {
+        caps = (caps & ~DDSCAPS_OVERLAY) | DDSCAPS_OFFSCREENPLAIN;
+    }
+    return (caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM | DDSCAPS_NONLOCALVIDMEM)) |
+           DDSCAPS_SYSTEMMEMORY;
+}
+
+void AdjustCaps(DDCAPS* driverCaps) {
+    if (Active == nullptr || driverCaps == nullptr || !Active->overlayCaps_) {
+        return;
+    }
+    driverCaps->dwCaps |= DDCAPS_OVERLAY;
+    driverCaps->dwMaxVisibleOverlays = Active->overlayVisible_;
+    driverCaps->dwMinOverlayStretch = Active->minStretch_;
+    driverCaps->dwMaxOverlayStretch = Active->maxStretch_;
+}
+
+void AdjustVideoMemory(HRESULT result, DWORD* total, DWORD* free) {
+    if (Active == nullptr || !Active->videoMemory_ || FAILED(result)) {
+        return;
+    }
+    if (total != nullptr) {
+        *total = Active->memoryTotal_;
+    }
+    if (free != nullptr) {
+        *free = Active->memoryFree_;
+    }
+}
+
+// ---- COM wrappers. Each holds one reference on Wine's interface and counts its own.
+
+template <typename Interface> class Wrapper : public Interface {
+public:
+    explicit Wrapper(Interface* real) : real_(real) { InterlockedIncrement(&LiveCount); }
+    virtual ~Wrapper() {
+        real_->Release();
+        InterlockedDecrement(&LiveCount);
+    }
+    Wrapper(const Wrapper&) = delete;
+    Wrapper& operator=(const Wrapper&) = delete;
+
+    STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    STDMETHOD_(ULONG, Release)() override {
+        const LONG refs = InterlockedDecrement(&refs_);
+        if (refs == 0) {
+            delete this;
+        }
+        return static_cast<ULONG>(refs);
+    }
+
+protected:
+    Interface* real_;
+
+private:
+    volatile LONG refs_ = 1;
+};
+
+HRESULT WrapQueried(IUnknown* real, REFIID riid, void** out);
+
+#define FORWARD_COMMON_DDRAW_METHODS(SurfaceDesc, Surface, EnumModesCallback, EnumSurfacesCallback) \
+    STDMETHOD(QueryInterface)(REFIID riid, void** out) override { return WrapQueried(real_, riid, out); } \
+    STDMETHOD(Compact)() override { return real_->Compact(); }                                         \
+    STDMETHOD(CreateClipper)(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override {    \
+        return real_->CreateClipper(flags, clipper, outer);                                             \
+    }                                                                                                    \
+    STDMETHOD(CreatePalette)(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,        \
+                             IUnknown* outer) override {                                                \
+        return real_->CreatePalette(flags, entries, palette, outer);                                    \
+    }                                                                                                    \
+    STDMETHOD(CreateSurface)(SurfaceDesc* desc, Surface** surface, IUnknown* outer) override {         \
+        HRESULT failure = DD_OK;                                                                         \
+        if (desc != nullptr && SurfaceFailure(desc->ddsCaps.dwCaps, &failure)) {                        \
+            if (surface != nullptr) {                                                                    \
+                *surface = nullptr;                                                                      \
+            }                                                                                            \
+            return failure;                                                                              \
+        }                                                                                                \
+        if (desc != nullptr && Active != nullptr && Active->videoMemoryInSystemMemory_) {                \
+            SurfaceDesc copy = *desc;                                                                    \
+            copy.ddsCaps.dwCaps = InSystemMemory(copy.ddsCaps.dwCaps);                                   \
+            return real_->CreateSurface(&copy, surface, outer);                                          \
+        }                                                                                                \
+        return real_->CreateSurface(desc, surface, outer);                                              \
+    }                                                                                                    \
+    STDMETHOD(DuplicateSurface)(Surface* surface, Surface** duplicate) override {                      \
+        return real_->DuplicateSurface(surface, duplicate);                                             \
+    }                                                                                                    \
+    STDMETHOD(EnumDisplayModes)(DWORD flags, SurfaceDesc* desc, LPVOID context,                        \
+                                EnumModesCallback callback) override {                                  \
+        return real_->EnumDisplayModes(flags, desc, context, callback);                                 \
+    }                                                                                                    \
+    STDMETHOD(EnumSurfaces)(DWORD flags, SurfaceDesc* desc, LPVOID context,                            \
+                            EnumSurfacesCallback callback) override {                                   \
+        return real_->EnumSurfaces(flags, desc, context, callback);                                     \
+    }                                                                                                    \
+    STDMETHOD(FlipToGDISurface)() override { return real_->FlipToGDISurface(); }                       \
+    STDMETHOD(GetCaps)(LPDDCAPS driverCaps, LPDDCAPS helCaps) override {                               \
+        const HRESULT result = real_->GetCaps(driverCaps, helCaps);                                     \
+        if (SUCCEEDED(result)) {                                                                         \
+            AdjustCaps(driverCaps);                                                                      \
+        }                                                                                                \
+        return result;                                                                                   \
+    }                                                                                                    \
+    STDMETHOD(GetDisplayMode)(SurfaceDesc* desc) override { return real_->GetDisplayMode(desc); }      \
+    STDMETHOD(GetFourCCCodes)(LPDWORD count, LPDWORD codes) override {                                 \
+        return real_->GetFourCCCodes(count, codes);                                                     \
+    }                                                                                                    \
+    STDMETHOD(GetGDISurface)(Surface** surface) override { return real_->GetGDISurface(surface); }     \
+    STDMETHOD(GetMonitorFrequency)(LPDWORD frequency) override {                                       \
+        return real_->GetMonitorFrequency(frequency);                                                   \
+    }                                                                                                    \
+    STDMETHOD(GetScanLine)(LPDWORD line) override { return real_->GetScanLine(line); }                 \
+    STDMETHOD(GetVerticalBlankStatus)(WINBOOL* inBlank) override {                                     \
+        return real_->GetVerticalBlankStatus(inBlank);                                                  \
+    }                                                                                                    \
+    STDMETHOD(Initialize)(GUID* guid) override { return real_->Initialize(guid); }                     \
+    STDMETHOD(RestoreDisplayMode)() override { return real_->RestoreDisplayMode(); }                   \
+    STDMETHOD(SetCooperativeLevel)(HWND window, DWORD flags) override {                                \
+        return real_->SetCooperativeLevel(window, flags);                                               \
+    }                                                                                                    \
+    STDMETHOD(WaitForVerticalBlank)(DWORD flags, HANDLE event) override {                              \
+        return real_->WaitForVerticalBlank(flags, event);                                               \
+    }
+
+class DirectDraw1 final : public Wrapper<IDirectDraw> {
+public:
+    using Wrapper::Wrapper;
+    FORWARD_COMMON_DDRAW_METHODS(DDSURFACEDESC, IDirectDrawSurface, LPDDENUMMODESCALLBACK,
+                                 LPDDENUMSURFACESCALLBACK)
+    STDMETHOD(SetDisplayMode)(DWORD width, DWORD height, DWORD bits) override {
+        return real_->SetDisplayMode(width, height, bits);
+    }
+};
+
+class DirectDraw2 final : public Wrapper<IDirectDraw2> {
+public:
+    using Wrapper::Wrapper;
+    FORWARD_COMMON_DDRAW_METHODS(DDSURFACEDESC, IDirectDrawSurface, LPDDENUMMODESCALLBACK,
+                                 LPDDENUMSURFACESCALLBACK)
+    STDMETHOD(SetDisplayMode)(DWORD width, DWORD height, DWORD bits, DWORD refresh,
+                              DWORD flags) override {
+        return real_->SetDisplayMode(width, height, bits, refresh, flags);
+    }
+    STDMETHOD(GetAvailableVidMem)(LPDDSCAPS caps, LPDWORD total, LPDWORD free) override {
+        const HRESULT result = real_->GetAvailableVidMem(caps, total, free);
+        AdjustVideoMemory(result, total, free);
+        return result;
+    }
+};
+
+class DirectDraw7 final : public Wrapper<IDirectDraw7> {
+public:
+    using Wrapper::Wrapper;
+    FORWARD_COMMON_DDRAW_METHODS(DDSURFACEDESC2, IDirectDrawSurface7, LPDDENUMMODESCALLBACK2,
+                                 LPDDENUMSURFACESCALLBACK7)
+    STDMETHOD(SetDisplayMode)(DWORD width, DWORD height, DWORD bits, DWORD refresh,
+                              DWORD flags) override {
+        return real_->SetDisplayMode(width, height, bits, refresh, flags);
+    }
+    STDMETHOD(GetAvailableVidMem)(LPDDSCAPS2 caps, LPDWORD total, LPDWORD free) override {
+        const HRESULT result = real_->GetAvailableVidMem(caps, total, free);
+        AdjustVideoMemory(result, total, free);
+        return result;
+    }
+    STDMETHOD(GetSurfaceFromDC)(HDC dc, LPDIRECTDRAWSURFACE7* surface) override {
+        return real_->GetSurfaceFromDC(dc, surface);
+    }
+    STDMETHOD(RestoreAllSurfaces)() override { return real_->RestoreAllSurfaces(); }
+    STDMETHOD(TestCooperativeLevel)() override { return real_->TestCooperativeLevel(); }
+    STDMETHOD(GetDeviceIdentifier)(LPDDDEVICEIDENTIFIER2 identifier, DWORD flags) override {
+        const HRESULT result = real_->GetDeviceIdentifier(identifier, flags);
+        if (SUCCEEDED(result) && identifier != nullptr && Active != nullptr && Active->deviceIds_) {
+            identifier->dwVendorId = Active->vendor_;
+            identifier->dwDeviceId = Active->device_;
+        }
+        return result;
+    }
+    STDMETHOD(StartModeTest)(LPSIZE modes, DWORD count, DWORD flags) override {
+        return real_->StartModeTest(modes, count, flags);
+    }
+    STDMETHOD(EvaluateMode)(DWORD flags, DWORD* timeout) override {
+        return real_->EvaluateMode(flags, timeout);
+    }
+};
+
+#undef FORWARD_COMMON_DDRAW_METHODS
+
+HRESULT WrapQueried(IUnknown* real, REFIID riid, void** out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    void* queried = nullptr;
+    const HRESULT result = real->QueryInterface(riid, &queried);
+    if (FAILED(result) || queried == nullptr) {
+        *out = queried;
+        return result;
+    }
+    if (IsEqualGUID(riid, IID_IDirectDraw)) {
+        *out = static_cast<IDirectDraw*>(new DirectDraw1(static_cast<IDirectDraw*>(queried)));
+    } else if (IsEqualGUID(riid, IID_IDirectDraw2)) {
+        *out = static_cast<IDirectDraw2*>(new DirectDraw2(static_cast<IDirectDraw2*>(queried)));
+    } else if (IsEqualGUID(riid, IID_IDirectDraw7)) {
+        *out = static_cast<IDirectDraw7*>(new DirectDraw7(static_cast<IDirectDraw7*>(queried)));
+    } else {
+        *out = queried;
+    }
+    return result;
+}
+
+// ---- The DDRAW.DLL entry points the module gets
+
+HRESULT WINAPI InterposedDirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown* outer) {
+    auto real = RealDdraw<DirectDrawCreateFn>("DirectDrawCreate");
+    if (Active == nullptr) {
+        return real(guid, out, outer);
+    }
+    const bool inside = Active->enumerationDepth_ > 0;
+    ++Active->createCalls_[inside ? 1 : 0];
+    const DDrawInterposer::Device* device = Active->DeviceOfGuid(guid);
+    const std::string name = guid == nullptr ? std::string() : device != nullptr ? device->name : "?";
+    for (const DDrawInterposer::DeviceFailure& failure : Active->deviceFailures_) {
+        if (failure.name == name &&
+            (failure.scope & (inside ? DDrawInterposer::kInsideEnumeration
+                                     : DDrawInterposer::kOutsideEnumeration)) != 0) {
+            if (out != nullptr) {
+                *out = nullptr;
+            }
+            return failure.result;
+        }
+    }
+    GUID realGuid;
+    GUID* pass = guid;
+    if (device != nullptr) {
+        realGuid = device->real;
+        pass = device->added ? nullptr : &realGuid;
+    }
+    IDirectDraw* directDraw = nullptr;
+    const HRESULT result = real(pass, &directDraw, outer);
+    if (FAILED(result) || directDraw == nullptr) {
+        if (out != nullptr) {
+            *out = directDraw;
+        }
+        return result;
+    }
+    *out = new DirectDraw1(directDraw);
+    return result;
+}
+
+struct Relay {
+    LPDDENUMCALLBACKEXA callback;
+    LPVOID context;
+    bool stopped;
+};
+
+BOOL WINAPI RelayDevice(GUID* guid, LPSTR description, LPSTR name, LPVOID context,
+                        HMONITOR monitor) {
+    Relay* relay = static_cast<Relay*>(context);
+    GUID own;
+    GUID* pass = guid;
+    if (guid != nullptr && Active != nullptr) {
+        own = Active->DeviceNamed(name != nullptr ? name : "", guid, false, monitor).own;
+        pass = &own;
+    }
+    if (!relay->callback(pass, description, name, relay->context, monitor)) {
+        relay->stopped = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI RelayOldDevice(GUID* guid, LPSTR description, LPSTR name, LPVOID context) {
+    return RelayDevice(guid, description, name, context, nullptr);
+}
+
+void ReportAddedDevices(Relay& relay) {
+    if (Active == nullptr) {
+        return;
+    }
+    for (const DDrawInterposer::Device& device : Active->devices_) {
+        if (relay.stopped) {
+            return;
+        }
+        if (device.added) {
+            GUID own = device.own;
+            char description[] = "Interposed DirectDraw device";
+            std::string name = device.name;
+            if (!relay.callback(&own, description, &name[0], relay.context, device.monitor)) {
+                relay.stopped = true;
+            }
+        }
+    }
+}
+
+HRESULT WINAPI InterposedDirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context,
+                                                DWORD flags) {
+    auto real = RealDdraw<DirectDrawEnumerateExAFn>("DirectDrawEnumerateExA");
+    if (Active == nullptr || callback == nullptr) {
+        return real(callback, context, flags);
+    }
+    Relay relay = {callback, context, false};
+    ++Active->enumerationDepth_;
+    const HRESULT result = real(&RelayDevice, &relay, flags);
+    ReportAddedDevices(relay);
+    if (Active != nullptr) {
+        --Active->enumerationDepth_;
+    }
+    return result;
+}
+
+// The context of a DirectDrawEnumerateA relay: the caller's callback and context.
+BOOL WINAPI ForwardToOldCallback(GUID* guid, LPSTR description, LPSTR name, LPVOID context,
+                                 HMONITOR) {
+    void** old = static_cast<void**>(context);
+    return reinterpret_cast<LPDDENUMCALLBACKA>(old[0])(guid, description, name, old[1]);
+}
+
+HRESULT WINAPI InterposedDirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) {
+    auto real = RealDdraw<DirectDrawEnumerateAFn>("DirectDrawEnumerateA");
+    if (Active == nullptr || callback == nullptr) {
+        return real(callback, context);
+    }
+    void* old[2] = {reinterpret_cast<void*>(callback), context};
+    Relay relay = {&ForwardToOldCallback, old, false};
+    ++Active->enumerationDepth_;
+    const HRESULT result = real(&RelayOldDevice, &relay);
+    ReportAddedDevices(relay);
+    if (Active != nullptr) {
+        --Active->enumerationDepth_;
+    }
+    return result;
+}
+
+// ---- The KERNEL32 functions the module imports
+
+bool IsDdrawName(LPCSTR name) {
+    if (name == nullptr) {
+        return false;
+    }
+    const char* base = name;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '/') {
+            base = c + 1;
+        }
+    }
+    return lstrcmpiA(base, "DDRAW.DLL") == 0 || lstrcmpiA(base, "DDRAW") == 0;
+}
+
+HMODULE WINAPI InterposedLoadLibraryA(LPCSTR name) {
+    if (Active != nullptr && Active->missingDdraw_ && IsDdrawName(name)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    static LoadLibraryAFn real = Kernel32<LoadLibraryAFn>("LoadLibraryA");
+    return real(name);
+}
+
+FARPROC WINAPI InterposedGetProcAddress(HMODULE module, LPCSTR name) {
+    FARPROC real = RealGetProcAddress()(module, name);
+    const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
+    if (real == nullptr || !byName || module == nullptr || module != GetModuleHandleA("DDRAW.DLL")) {
+        return real;
+    }
+    if (std::strcmp(name, "DirectDrawCreate") == 0) {
+        return reinterpret_cast<FARPROC>(&InterposedDirectDrawCreate);
+    }
+    if (std::strcmp(name, "DirectDrawEnumerateExA") == 0) {
+        return reinterpret_cast<FARPROC>(&InterposedDirectDrawEnumerateExA);
+    }
+    if (std::strcmp(name, "DirectDrawEnumerateA") == 0) {
+        return reinterpret_cast<FARPROC>(&InterposedDirectDrawEnumerateA);
+    }
+    return real;
+}
+
+}  // namespace
+
+DDrawInterposer::DDrawInterposer(HMODULE module) : previous_(Active) {
+    Active = this;
+    RealGetProcAddress();
+    loadLibrary_.reset(new ImportPatch(module, "KERNEL32.DLL", "LoadLibraryA",
+                                       reinterpret_cast<void*>(&InterposedLoadLibraryA)));
+    getProcAddress_.reset(new ImportPatch(module, "KERNEL32.DLL", "GetProcAddress",
+                                          reinterpret_cast<void*>(&InterposedGetProcAddress)));
+}
+
+DDrawInterposer::~DDrawInterposer() {
+    getProcAddress_.reset();
+    loadLibrary_.reset();
+    Active = previous_;
+}
+
+bool DDrawInterposer::Installed() const {
+    return loadLibrary_->Installed() && getProcAddress_->Installed();
+}
+
+void DDrawInterposer::AddOverlayCaps(DWORD visible, DWORD minStretch, DWORD maxStretch) {
+    overlayCaps_ = true;
+    overlayVisible_ = visible;
+    minStretch_ = minStretch;
+    maxStretch_ = maxStretch;
+}
+
+void DDrawInterposer::ReportDeviceIds(DWORD vendor, DWORD device) {
+    deviceIds_ = true;
+    vendor_ = vendor;
+    device_ = device;
+}
+
+void DDrawInterposer::ReportVideoMemory(DWORD total, DWORD free) {
+    videoMemory_ = true;
+    memoryTotal_ = total;
+    memoryFree_ = free;
+}
+
+void DDrawInterposer::FailDirectDrawCreate(const std::string& deviceName, HRESULT result,
+                                           int scope) {
+    deviceFailures_.push_back(DeviceFailure{deviceName, result, scope});
+}
+
+void DDrawInterposer::FailCreateSurface(HRESULT result, DWORD caps, int count) {
+    surfaceFailures_.push_back(SurfaceFailure{result, caps, count});
+}
+
+void DDrawInterposer::AddDevice(const std::string& name, HMONITOR monitor) {
+    DeviceNamed(name, nullptr, true, monitor);
+}
+
+int DDrawInterposer::DirectDrawCreateCalls(int scope) const {
+    return ((scope & kOutsideEnumeration) != 0 ? createCalls_[0] : 0) +
+           ((scope & kInsideEnumeration) != 0 ? createCalls_[1] : 0);
+}
+
+int DDrawInterposer::LiveObjects() { return static_cast<int>(LiveCount); }
+
+DDrawInterposer::Device& DDrawInterposer::DeviceNamed(const std::string& name, const GUID* real,
+                                                      bool added, HMONITOR monitor) {
+    for (Device& device : devices_) {
+        if (device.name == name && device.added == added) {
+            if (real != nullptr) {
+                device.real = *real;
+            }
+            return device;
+        }
+    }
+    Device device;
+    device.own = kOwnGuidTemplate;
+    device.own.Data1 = kOwnGuidBase + static_cast<DWORD>(devices_.size());
+    device.real = real != nullptr ? *real : GUID{};
+    device.added = added;
+    device.name = name;
+    device.monitor = monitor;
+    devices_.push_back(device);
+    return devices_.back();
+}
+
+const DDrawInterposer::Device* DDrawInterposer::DeviceOfGuid(const GUID* guid) const {
+    if (guid == nullptr) {
+        return nullptr;
+    }
+    for (const Device& device : devices_) {
+        if (IsEqualGUID(*guid, device.own)) {
+            return &device;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace test

@@ -1,0 +1,126 @@
+// A DirectDraw that is Wine's own with chosen differences, for reaching the driver's DirectDraw
+// branches that Wine never takes. It stands behind the KERNEL32 imports LoadLibraryA and
+// GetProcAddress of one module (ImportPatch.h says which module a test patches): the module's
+// look-ups of DirectDrawCreate, DirectDrawEnumerateA and DirectDrawEnumerateExA get functions
+// of the interposer, whose DirectDraw objects are COM wrappers around Wine's real ones.
+//
+// What it changes, each only when asked:
+// - a missing DDRAW.DLL (LoadLibraryA fails as where DirectDraw is not installed);
+// - overlay hardware in GetCaps (DDCAPS_OVERLAY, visible overlays, stretch limits);
+// - the PCI ids of GetDeviceIdentifier and the figures of GetAvailableVidMem;
+// - DirectDrawCreate failing for one device, during the enumeration, outside it (a device the
+//   driver opens for itself), or both;
+// - CreateSurface answering a chosen HRESULT;
+// - video-memory and overlay surfaces made as off-screen surfaces in system memory: Wine
+//   without 3D support (the project's GDI renderer) makes no video-memory surface at all
+//   (DDERR_NODIRECTDRAWHW), so without this no overlay or video-memory request succeeds;
+// - devices of its own appended to the enumeration (opening one opens Wine's primary driver).
+// Always: every enumerated device gets a GUID of its own. Wine gives every monitor the same
+// GUID, so without this no call could tell one adapter's DirectDraw from another's.
+//
+// Surfaces, clippers and palettes are Wine's own. An interposer made while another is active
+// replaces it until it is destroyed. Wrapped objects may outlive their interposer: they follow
+// the one active at each call, and with none pass every call on unchanged.
+#pragma once
+
+#include <windows.h>
+
+#include <ddraw.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/ImportPatch.h"
+
+namespace test {
+
+class DDrawInterposer {
+public:
+    // Where a DirectDrawCreate call comes from.
+    enum Scope {
+        kOutsideEnumeration = 1,  // a device opening its own DirectDraw
+        kInsideEnumeration = 2,   // a callback of DirectDrawEnumerate(Ex)A
+        kAnywhere = 3,
+    };
+
+    explicit DDrawInterposer(HMODULE module = nullptr);
+    ~DDrawInterposer();
+    DDrawInterposer(const DDrawInterposer&) = delete;
+    DDrawInterposer& operator=(const DDrawInterposer&) = delete;
+
+    bool Installed() const;
+
+    void SimulateMissingDdraw() { missingDdraw_ = true; }
+    // GetCaps's driver caps report DDCAPS_OVERLAY with `visible` overlays and these stretch
+    // limits (thousandths).
+    void AddOverlayCaps(DWORD visible, DWORD minStretch, DWORD maxStretch);
+    void ReportDeviceIds(DWORD vendor, DWORD device);
+    void ReportVideoMemory(DWORD total, DWORD free);
+    // DirectDrawCreate answers `result` (and no object) for the device of this name, as the
+    // enumeration reported it ("\\.\DISPLAY2"; "" for the primary driver's null GUID), when
+    // called from `scope`.
+    void FailDirectDrawCreate(const std::string& deviceName, HRESULT result, int scope);
+    // CreateSurface answers `result` without a surface for requests whose caps hold all of
+    // `caps` (0: every request), `count` times (-1: always).
+    void FailCreateSurface(HRESULT result, DWORD caps = 0, int count = -1);
+    // Video-memory requests are made in system memory, overlays as off-screen surfaces.
+    void MakeVideoMemoryInSystemMemory() { videoMemoryInSystemMemory_ = true; }
+    // A device reported after Wine's own.
+    void AddDevice(const std::string& name, HMONITOR monitor);
+
+    int DirectDrawCreateCalls(int scope) const;
+    int CreateSurfaceCalls() const { return createSurfaceCalls_; }
+    // DirectDraw interfaces handed out and not yet released, whatever their version.
+    static int LiveObjects();
+
+    // ---- Used by the wrappers and stubs (DDrawInterposer.cpp)
+    struct Device {
+        GUID own;          // the GUID the interposer reports
+        GUID real;         // Wine's
+        bool added;        // one of AddDevice's
+        std::string name;
+        HMONITOR monitor;
+    };
+    struct SurfaceFailure {
+        HRESULT result;
+        DWORD caps;
+        int count;
+    };
+    struct DeviceFailure {
+        std::string name;
+        HRESULT result;
+        int scope;
+    };
+
+    bool missingDdraw_ = false;
+    bool overlayCaps_ = false;
+    DWORD overlayVisible_ = 0;
+    DWORD minStretch_ = 0;
+    DWORD maxStretch_ = 0;
+    bool deviceIds_ = false;
+    DWORD vendor_ = 0;
+    DWORD device_ = 0;
+    bool videoMemoryInSystemMemory_ = false;
+    bool videoMemory_ = false;
+    DWORD memoryTotal_ = 0;
+    DWORD memoryFree_ = 0;
+    std::vector<DeviceFailure> deviceFailures_;
+    std::vector<SurfaceFailure> surfaceFailures_;
+    std::vector<Device> devices_;
+    int enumerationDepth_ = 0;
+    int createCalls_[2] = {0, 0};  // outside, inside
+    int createSurfaceCalls_ = 0;
+
+    // The device entry of a name, made when new (its own GUID numbered by order).
+    Device& DeviceNamed(const std::string& name, const GUID* real, bool added, HMONITOR monitor);
+    const Device* DeviceOfGuid(const GUID* guid) const;
+
+private:
+    // The script that was active before this one, active again after it.
+    DDrawInterposer* previous_;
+    std::unique_ptr<ImportPatch> loadLibrary_;
+    std::unique_ptr<ImportPatch> getProcAddress_;
+};
+
+}  // namespace test

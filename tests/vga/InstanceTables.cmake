@@ -1,0 +1,1 @@
+divedu_add_test(instance_tables_test WHITEBOX SOURCES vga/InstanceTablesTest.cpp)
