@@ -360,6 +360,11 @@ TEST_F(VgaSystemDriverTest, SomeButNotAllDevicesRefuseTheDriver) {
     EXPECT_EQ(nullptr, DriverSingleton);
     EXPECT_EQ(1, Count(CoreLog(), kDirectDrawReport)) << CoreLog();
     EXPECT_EQ(105, QorTestGetError(nullptr)) << "the report is the caller's pending error";
+
+    // Nothing of the failed driver stays: the next command tries the whole construction again.
+    EXPECT_EQ(-1, test::Alloc(driver, &id));
+    EXPECT_EQ(nullptr, DriverSingleton);
+    EXPECT_EQ(2, Count(CoreLog(), kDirectDrawReport)) << CoreLog();
 }
 
 TEST_F(VgaSystemDriverTest, NoDeviceOnEveryAdapterIsAComputerWithoutDirectDraw) {
