@@ -16,6 +16,13 @@ const char* StatusText(int32_t status) {
     }
 }
 
+// A command's name with a number in it, for the transcript's first column.
+const char* Label(const char* format, long value) {
+    static char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
 void ShowError(const char* after) {
     const qor::app::DriverError error = qor::app::FetchDriverError();
     std::printf("    error fetch after %s: code %ld (%ld, %ld, %ld)\n", after, error.code,
@@ -36,16 +43,43 @@ int main() {
 
     uint32_t format = 0;
     int32_t status = qor::app::InquireDriver(2159, &format);
-    std::printf("OP_DRV_INQUIRE packet format     -> %d (%s), format %u\n", status,
+    std::printf("%-36s -> %d (%s), format %u\n", "OP_DRV_INQUIRE packet format", status,
                 StatusText(status), format);
     double version = 0.0;
     status = qor::app::InquireDriver(1, &version);
-    std::printf("OP_DRV_INQUIRE driver version    -> %d (%s), version %.1f\n", status,
+    std::printf("%-36s -> %d (%s), version %.1f\n", "OP_DRV_INQUIRE driver version", status,
                 StatusText(status), version);
 
     const qor::app::SystemAllocation first = qor::app::AllocVgaSystem();
-    std::printf("OP_SYS_ALLOC device 0            -> %d (%s), system %ld\n", first.status,
+    std::printf("%-36s -> %d (%s), system %ld\n", "OP_SYS_ALLOC device 0", first.status,
                 StatusText(first.status), first.id);
+
+    // What the system knows of itself and of the screen it shows on.
+    struct Item {
+        long item;
+        const char* what;
+    };
+    const Item items[] = {
+        {2000, "system type"},
+        {2017, "extended mode (-9997 on, -9999 off)"},
+        {2065, "the adapter has a DirectDraw device"},
+        {3167, "screen bits per pixel"},
+        {3198, "several adapters (-9997 yes, -9999 no)"},
+        {2159, "packet format"},
+    };
+    for (const Item& item : items) {
+        int32_t value = 0;
+        status = qor::app::InquireSystem(first.id, item.item, &value);
+        std::printf("%-36s -> %d (%s), %ld: %s\n", Label("OP_SYS_INQUIRE %ld", item.item), status,
+                    StatusText(status), static_cast<long>(value), item.what);
+    }
+    char name[8] = {};
+    status = qor::app::InquireSystem(first.id, 2097, name);
+    std::printf("%-36s -> %d (%s), \"%s\": system name\n", "OP_SYS_INQUIRE 2097", status,
+                StatusText(status), name);
+    status = qor::app::ControlSystem(first.id, 2054, 5);
+    std::printf("%-36s -> %d (%s)\n", "OP_SYS_CONTROL 2054 with 5", status, StatusText(status));
+    ShowError("a switch set to a value it does not take");
 
     // Provoke an error: more systems than the driver's table holds.
     long ids[16] = {};
@@ -57,23 +91,23 @@ int main() {
             ids[made++] = last.id;
         }
     }
-    std::printf("OP_SYS_ALLOC x16 more            -> %d systems made, last answer %d (%s)\n",
-                made, last.status, StatusText(last.status));
+    std::printf("%-36s -> %d systems made, last answer %d (%s)\n", "OP_SYS_ALLOC x16 more", made,
+                last.status, StatusText(last.status));
     ShowError("the 17th allocation");
 
     for (int i = 0; i < made; ++i) {
         qor::app::FreeVgaSystem(ids[i]);
     }
-    std::printf("OP_SYS_FREE x%d                   -> freed\n", made);
+    std::printf("%-36s -> freed\n", Label("OP_SYS_FREE x%ld", made));
 
     status = qor::app::FreeVgaSystem(first.id);
-    std::printf("OP_SYS_FREE system %ld             -> %d (%s); the driver ends with its last system\n",
-                first.id, status, StatusText(status));
+    std::printf("%-36s -> %d (%s); the driver ends with its last system\n",
+                Label("OP_SYS_FREE system %ld", first.id), status, StatusText(status));
 
     // An old core: systems are refused.
     qor::app::SetCoreVersion(4.0);
     const qor::app::SystemAllocation refused = qor::app::AllocVgaSystem();
-    std::printf("OP_SYS_ALLOC with core 4.0       -> %d (%s), system %ld\n", refused.status,
+    std::printf("%-36s -> %d (%s), system %ld\n", "OP_SYS_ALLOC with core 4.0", refused.status,
                 StatusText(refused.status), refused.id);
     ShowError("allocating on an old core");
     std::printf("    module: \"%s\"\n", qor::app::FetchErrorModule().c_str());
