@@ -10,6 +10,12 @@
 # over two screens, 1024x768 and 800x600, both at depth 24. Wine then reports two monitors,
 # both at (0,0). `wine_env_use_dual` points WINEPREFIX and DISPLAY at it; `wine_env_stop`
 # stops it too.
+#
+# A 16-bit desktop: `wine_env_start_depth16` (run on demand by wine-run.sh for executables
+# named *_depth16.exe or *_depth16_<version>.exe) starts a third environment the same way: a
+# copy of the prefix with its own wineserver and an Xvfb display at depth 16, which Wine shows
+# as RGB 565. It takes display DIVEDU_DISPLAY + 2 unless DIVEDU_DEPTH16_DISPLAY says otherwise.
+# `wine_env_use_depth16` points WINEPREFIX and DISPLAY at it.
 
 DIVEDU_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 : "${DIVEDU_BUILD:=$DIVEDU_ROOT/build}"
@@ -20,8 +26,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 : "${DIVEDU_DISPLAY:=:57}"
 export DISPLAY="$DIVEDU_DISPLAY"
 : "${DIVEDU_DUAL_DISPLAY:=:$(( ${DIVEDU_DISPLAY#:} + 1 ))}"
+: "${DIVEDU_DEPTH16_DISPLAY:=:$(( ${DIVEDU_DISPLAY#:} + 2 ))}"
 DIVEDU_MAIN_PREFIX="$WINEPREFIX"
 DIVEDU_DUAL_PREFIX="$WINEPREFIX-dual"
+DIVEDU_DEPTH16_PREFIX="$WINEPREFIX-depth16"
 
 wine_env_make_prefix() {
     if [ -f "$WINEPREFIX/.divedu-ready" ]; then
@@ -114,13 +122,42 @@ wine_env_start_dual() {
     ) 9>"$DIVEDU_BUILD/.dual.lock"
 }
 
+wine_env_use_depth16() {
+    export WINEPREFIX="$DIVEDU_DEPTH16_PREFIX"
+    export DISPLAY="$DIVEDU_DEPTH16_DISPLAY"
+}
+
+wine_env_start_depth16() {
+    mkdir -p "$DIVEDU_BUILD"
+    (
+        flock 9
+        WINEPREFIX="$DIVEDU_MAIN_PREFIX" wine_env_make_prefix 9>&-
+        wine_env_start_xvfb "$DIVEDU_DEPTH16_DISPLAY" "$DIVEDU_BUILD/xvfb-depth16.pid" \
+            -screen 0 1024x768x16
+        if [ ! -f "$DIVEDU_DEPTH16_PREFIX/.divedu-depth16-ready" ]; then
+            rm -rf "$DIVEDU_DEPTH16_PREFIX"
+            cp -a "$DIVEDU_MAIN_PREFIX" "$DIVEDU_DEPTH16_PREFIX"
+            rm -f "$DIVEDU_DEPTH16_PREFIX"/.version-*
+            touch "$DIVEDU_DEPTH16_PREFIX/.divedu-depth16-ready"
+        fi
+        WINEPREFIX="$DIVEDU_DEPTH16_PREFIX" DISPLAY="$DIVEDU_DEPTH16_DISPLAY" \
+            wineserver -p >/dev/null 2>&1 </dev/null 9>&-
+        WINEPREFIX="$DIVEDU_DEPTH16_PREFIX" DISPLAY="$DIVEDU_DEPTH16_DISPLAY" \
+            wineboot >/dev/null 2>&1 </dev/null 9>&-
+    ) 9>"$DIVEDU_BUILD/.depth16.lock"
+}
+
 wine_env_stop() {
     WINEPREFIX="$DIVEDU_MAIN_PREFIX" wineserver -k >/dev/null 2>&1 || true
     if [ -d "$DIVEDU_DUAL_PREFIX" ]; then
         WINEPREFIX="$DIVEDU_DUAL_PREFIX" wineserver -k >/dev/null 2>&1 || true
     fi
+    if [ -d "$DIVEDU_DEPTH16_PREFIX" ]; then
+        WINEPREFIX="$DIVEDU_DEPTH16_PREFIX" wineserver -k >/dev/null 2>&1 || true
+    fi
     local pidfile
-    for pidfile in "$DIVEDU_BUILD/xvfb.pid" "$DIVEDU_BUILD/xvfb-dual.pid"; do
+    for pidfile in "$DIVEDU_BUILD/xvfb.pid" "$DIVEDU_BUILD/xvfb-dual.pid" \
+        "$DIVEDU_BUILD/xvfb-depth16.pid"; do
         if [ -f "$pidfile" ]; then
             kill "$(cat "$pidfile")" >/dev/null 2>&1 || true
             rm -f "$pidfile"

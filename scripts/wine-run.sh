@@ -3,7 +3,9 @@
 # An executable whose name ends in _win98, _win95, _nt40, _win2k or _win7 gets that Windows
 # version through Wine's per-application setting, so each family's code paths run for real.
 # One whose name ends in _dual (before any version suffix: x_dual.exe, x_dual_win2k.exe) runs
-# on two monitors, in the second environment that wine-env.sh starts on demand.
+# on two monitors, in the second environment that wine-env.sh starts on demand. One whose name
+# ends in _depth16 (likewise before any version suffix) runs on a 16-bit (RGB 565) desktop, in
+# the third environment.
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 exe="$1"; shift
@@ -23,6 +25,10 @@ fi
 if [[ "$stem" == *_dual ]]; then
     wine_env_start_dual
     wine_env_use_dual
+fi
+if [[ "$stem" == *_depth16 ]]; then
+    wine_env_start_depth16
+    wine_env_use_depth16
 fi
 if [ -n "$version" ] && [ ! -f "$WINEPREFIX/.version-$name" ]; then
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$name" /v Version /d "$version" /f >/dev/null 2>&1

@@ -21,6 +21,8 @@ constexpr uint32_t kPvkG = kPvkF;
 constexpr uint32_t kPvkH = 0x0550;
 constexpr uint32_t kPvkH2 = 0x0551;
 constexpr uint32_t kPvkJ = 0x0560;
+constexpr uint32_t kPvkK = 0x0570;
+constexpr uint32_t kPvkL = 0x0578;
 
 constexpr uint32_t kOmbrixVendor = 0x1078;
 constexpr uint32_t kOmbrixGraphicsDevice = 1;

@@ -66,7 +66,7 @@ VgaSystemBase::VgaSystemBase(long deviceNumber, long initFlags, long* status, Vg
     }
 }
 
-VgaSystemBase::~VgaSystemBase() = default;
+VgaSystemBase::~VgaSystemBase() { ReleaseAllBuffers(); }
 
 DDrawDevice* VgaSystemBase::Device() const {
     VgaDriver* owner = Owner();

@@ -2,11 +2,14 @@
 // system, buffer and display operations.
 #pragma once
 
+#include <cstdint>
+
 #include "vga/InstanceTables.h"
 
 class CommandContext;
 class DDrawDevice;
 class ErrorRecord;
+class VgaBufferRecord;
 class VgaDriver;
 
 class VgaSystemBase : public InstanceTables {
@@ -38,6 +41,18 @@ public:
     long TransferBufferRectExA(long buffer, long i1, long i2, long i3, long i4, long i5, long i6, void* array, ErrorRecord& rec);
     long InquireBuffer(long buffer, long item, void* result, ErrorRecord& rec);
     long ControlBuffer(long buffer, long item, double value, ErrorRecord& rec);
+    // The buffer items that the two above do not keep themselves; true when answered (or
+    // taken by the buffer's core buffer). With `report` a refusal is recorded in `rec`.
+    bool InquireVgaBuffer(long buffer, long item, void* result, ErrorRecord* rec, bool report);
+    bool ControlVgaBuffer(long buffer, long item, double value, ErrorRecord* rec, bool report);
+    // The attribute word that an allocation of `bands` bands with the caller's word makes.
+    uint32_t CompleteBufferAttributes(long bands, uint32_t attribute);
+    // The core buffer over a new buffer's memory, and its release before the free.
+    void MapBufferToCore(long buffer, ErrorRecord& rec) override;
+    void UnmapBufferFromCore(long buffer, ErrorRecord& rec) override;
+    // Frees every buffer the system still holds, children before their parents, core buffers
+    // and memory included.
+    void ReleaseAllBuffers();
 
     long AllocDisplay(void* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);
     long FreeDisplay(long display, ErrorRecord& rec);
@@ -75,6 +90,21 @@ public:
 
 private:
     long FrameBufferAddress();
+
+    // Releases what a record holds (surface, DIB, heap block, core buffers) and, when it is
+    // in the table, its id; the record itself is deleted.
+    void DestroyBuffer(VgaBufferRecord* record);
+    long AllocDibBuffer(VgaBufferRecord* record, long sizeX, long sizeY, uint32_t attribute,
+                        long location, long pitch, uint8_t* memory, ErrorRecord& rec);
+    long AllocHeapBuffer(VgaBufferRecord* record, long sizeX, long sizeY, uint32_t attribute,
+                         long pitch, bool callerMemory, ErrorRecord& rec);
+    long AllocSurfaceBuffer(VgaBufferRecord* record, long sizeX, long sizeY, long type,
+                            uint32_t attribute, void* memory, ErrorRecord& rec);
+    long AllocChild(long parent, long band, bool bandCall, long sizeX, long sizeY,
+                    long offsetX, long offsetY, long* newId, ErrorRecord& rec);
+    uint32_t BufferPhysicalAddress(VgaBufferRecord* record);
+    // Gives a heap buffer's block back to the adapter's heap, once.
+    void ReleaseHeapBlock(VgaBufferRecord* record);
 
     // The maker's dual-head boards as the video-memory map pairs them with map entries: the
     // adapters first, then the boards whose frame buffer is no adapter's (the extra devices).

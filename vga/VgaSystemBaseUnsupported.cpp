@@ -7,17 +7,6 @@ namespace {
 constexpr long kNotSupported = DriverBase::kNotSupported;
 }  // namespace
 
-long VgaSystemBase::AllocChildBufferBand(long, long, long, long, long, long, long*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::AllocChildBuffer(long, long, long, long, long, long*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::CreateBuffer(long, long, long, long, long*, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::AllocBuffer(long, long, long, long, long, long, long, void*, long*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::FreeBuffer(long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::TransferBufferRectB(long, long, long, long, long, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::TransferBufferRectA(long, long, long, long, long, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::TransferBufferRectExB(long, long, long, long, long, long, long, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::TransferBufferRectExA(long, long, long, long, long, long, long, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::InquireBuffer(long, long, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::ControlBuffer(long, long, double, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::AllocDisplay(void*, long, long, long*, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::FreeDisplay(long, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::ZoomDisplay(long, long, long, ErrorRecord&) { return kNotSupported; }

@@ -17,6 +17,7 @@
 #include "vga/VgaErrorRecord.h"
 #include "vga/VgaInfo.h"
 #include "vga/VgaSettings.h"
+#include "vga/VideoMemoryMap.h"
 
 namespace {
 
@@ -58,10 +59,15 @@ VgaSystemDriver::VgaSystemDriver(long* status) : DriverBase(status) {
     if (!errorPending) {
         CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
     }
-    // The video-memory map over the adapters and the boards comes with the video-memory heaps.
+    videoMemoryMap_ = new (std::nothrow) VideoMemoryMap(GetAdapterList(), dualScreen_);
+    if (videoMemoryMap_ == nullptr && *status == 0) {
+        *status = 202;
+    }
 }
 
 VgaSystemDriver::~VgaSystemDriver() {
+    delete videoMemoryMap_;
+    videoMemoryMap_ = nullptr;
     delete dualScreen_;
     dualScreen_ = nullptr;
     DestroyAdapterList();
@@ -126,6 +132,11 @@ bool VgaSystemDriver::CreateAdapterDevices() {
     // One adapter without DirectDraw is a computer without it; several of which only some
     // opened DirectDraw are a driver in trouble.
     return count < 2 || made == 0 || made == count;
+}
+
+void VgaSystemDriver::ReplaceVideoMemoryMap(VideoMemoryMap* map) {
+    delete videoMemoryMap_;
+    videoMemoryMap_ = map;
 }
 
 DDrawDevice* VgaSystemDriver::GetDDrawDevice(long adapterIndex) const {

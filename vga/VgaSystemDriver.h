@@ -8,6 +8,7 @@
 
 class DDrawDevice;
 class DualScreen;
+class VideoMemoryMap;
 
 class VgaSystemDriver : public DriverBase {
 public:
@@ -33,6 +34,12 @@ public:
     bool HasAnyDDrawDevice() const;
     // The maker's dual-head boards, or null when qor.ini switched them off.
     DualScreen* GetDualScreen() const { return dualScreen_; }
+    // The boards' video memory that buffers may take without DirectDraw; null only when it
+    // could not be allocated.
+    VideoMemoryMap* GetVideoMemoryMap() const { return videoMemoryMap_; }
+    // Puts `map` (owned from now on, may be null) in place of the map made at construction,
+    // for boards the board table cannot describe itself.
+    void ReplaceVideoMemoryMap(VideoMemoryMap* map);
 
     // Display control 3107: -9999 takes the DC of every primary surface for the calling thread
     // (so that GDI leaves the primaries alone), -9997 gives them back. Refusals are recorded.
@@ -50,6 +57,7 @@ protected:
 
 private:
     DualScreen* dualScreen_ = nullptr;
+    VideoMemoryMap* videoMemoryMap_ = nullptr;
     DDrawDevice* devices_[kMaxAdapters] = {};
     HDC primaryDcs_[kMaxAdapters] = {};
     DWORD dcHolder_ = 0;

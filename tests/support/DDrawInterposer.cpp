@@ -1,6 +1,8 @@
 #include "support/DDrawInterposer.h"
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace test {
 
@@ -122,6 +124,345 @@ private:
 
 HRESULT WrapQueried(IUnknown* real, REFIID riid, void** out);
 
+// ---- Surface wrappers: one per Wine surface, so that a chain's enumeration finds the same
+// pointers again. A surface attached to a chain's front lives as long as the front.
+
+volatile LONG LiveSurfaceCount = 0;
+
+class Surface1;
+
+CRITICAL_SECTION* SurfaceRegistryLock() {
+    static CRITICAL_SECTION* lock = [] {
+        static CRITICAL_SECTION section;
+        InitializeCriticalSection(&section);
+        return &section;
+    }();
+    return lock;
+}
+
+std::map<IDirectDrawSurface*, Surface1*>& SurfacesByReal() {
+    static std::map<IDirectDrawSurface*, Surface1*> surfaces;
+    return surfaces;
+}
+
+class RegistryHold {
+public:
+    RegistryHold() { EnterCriticalSection(SurfaceRegistryLock()); }
+    ~RegistryHold() { LeaveCriticalSection(SurfaceRegistryLock()); }
+    RegistryHold(const RegistryHold&) = delete;
+    RegistryHold& operator=(const RegistryHold&) = delete;
+};
+
+int CallSlot(int call) {
+    switch (call) {
+    case DDrawInterposer::kLock: return 0;
+    case DDrawInterposer::kBlt: return 1;
+    case DDrawInterposer::kFlip: return 2;
+    case DDrawInterposer::kGetDc: return 3;
+    default: return 4;
+    }
+}
+
+IDirectDrawSurface* Unwrap(IDirectDrawSurface* surface);
+DWORD RoundYv12Height(DWORD* flags, DWORD* height, const DDPIXELFORMAT& format);
+IDirectDrawSurface* WrapSurface(IDirectDrawSurface* real, DWORD caps, Surface1* root);
+
+class Surface1 final : public IDirectDrawSurface {
+public:
+    Surface1(IDirectDrawSurface* real, DWORD caps, Surface1* root)
+        : real_(real), caps_(caps), root_(root) {
+        InterlockedIncrement(&LiveSurfaceCount);
+    }
+    ~Surface1() {
+        for (Surface1* attached : attached_) {
+            delete attached;
+        }
+        {
+            RegistryHold hold;
+            SurfacesByReal().erase(real_);
+        }
+        real_->Release();
+        InterlockedDecrement(&LiveSurfaceCount);
+    }
+    Surface1(const Surface1&) = delete;
+    Surface1& operator=(const Surface1&) = delete;
+
+    IDirectDrawSurface* Real() const { return real_; }
+    Surface1* Top() { return root_ != nullptr ? root_ : this; }
+    void Adopt(Surface1* attached) { attached_.push_back(attached); }
+    void ShowHeight(DWORD height) { shownHeight_ = height; }
+    void Lose(int relosses) {
+        lost_ = true;
+        relosses_ = relosses;
+    }
+
+    STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDirectDrawSurface)) {
+            AddRef();
+            *out = static_cast<IDirectDrawSurface*>(this);
+            return S_OK;
+        }
+        return real_->QueryInterface(riid, out);
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    STDMETHOD_(ULONG, Release)() override {
+        const LONG refs = InterlockedDecrement(&refs_);
+        // A chain's back buffers go with its front.
+        if (refs == 0 && root_ == nullptr) {
+            delete this;
+        }
+        return static_cast<ULONG>(refs < 0 ? 0 : refs);
+    }
+    STDMETHOD(AddAttachedSurface)(LPDIRECTDRAWSURFACE surface) override {
+        return real_->AddAttachedSurface(Unwrap(surface));
+    }
+    STDMETHOD(AddOverlayDirtyRect)(LPRECT rect) override { return real_->AddOverlayDirtyRect(rect); }
+    STDMETHOD(Blt)(LPRECT destination, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags,
+                   LPDDBLTFX fx) override {
+        HRESULT result;
+        if (Intercepted(DDrawInterposer::kBlt, &result)) {
+            return result;
+        }
+        return real_->Blt(destination, Unwrap(source), sourceRect, flags, fx);
+    }
+    STDMETHOD(BltBatch)(LPDDBLTBATCH batch, DWORD count, DWORD flags) override {
+        return real_->BltBatch(batch, count, flags);
+    }
+    STDMETHOD(BltFast)(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT rect,
+                       DWORD trans) override {
+        return real_->BltFast(x, y, Unwrap(source), rect, trans);
+    }
+    STDMETHOD(DeleteAttachedSurface)(DWORD flags, LPDIRECTDRAWSURFACE surface) override {
+        return real_->DeleteAttachedSurface(flags, Unwrap(surface));
+    }
+    STDMETHOD(EnumAttachedSurfaces)(LPVOID context, LPDDENUMSURFACESCALLBACK callback) override {
+        EnumRelay relay = {this, context, callback};
+        return real_->EnumAttachedSurfaces(&relay, &Surface1::RelayAttached);
+    }
+    STDMETHOD(EnumOverlayZOrders)(DWORD flags, LPVOID context,
+                                  LPDDENUMSURFACESCALLBACK callback) override {
+        return real_->EnumOverlayZOrders(flags, context, callback);
+    }
+    STDMETHOD(Flip)(LPDIRECTDRAWSURFACE target, DWORD flags) override {
+        HRESULT result;
+        if (Intercepted(DDrawInterposer::kFlip, &result)) {
+            return result;
+        }
+        return real_->Flip(Unwrap(target), flags);
+    }
+    STDMETHOD(GetAttachedSurface)(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* surface) override {
+        IDirectDrawSurface* real = nullptr;
+        const HRESULT result = real_->GetAttachedSurface(caps, &real);
+        if (surface != nullptr) {
+            DDSCAPS own = {0};
+            if (real != nullptr) {
+                real->GetCaps(&own);
+            }
+            *surface = real != nullptr ? WrapSurface(real, own.dwCaps, Top()) : nullptr;
+        }
+        return result;
+    }
+    STDMETHOD(GetBltStatus)(DWORD flags) override { return real_->GetBltStatus(flags); }
+    STDMETHOD(GetCaps)(LPDDSCAPS caps) override { return real_->GetCaps(caps); }
+    STDMETHOD(GetClipper)(LPDIRECTDRAWCLIPPER* clipper) override { return real_->GetClipper(clipper); }
+    STDMETHOD(GetColorKey)(DWORD flags, LPDDCOLORKEY key) override {
+        return real_->GetColorKey(flags, key);
+    }
+    STDMETHOD(GetDC)(HDC* dc) override {
+        HRESULT result;
+        if (Intercepted(DDrawInterposer::kGetDc, &result)) {
+            return result;
+        }
+        return real_->GetDC(dc);
+    }
+    STDMETHOD(GetFlipStatus)(DWORD flags) override { return real_->GetFlipStatus(flags); }
+    STDMETHOD(GetOverlayPosition)(LPLONG x, LPLONG y) override {
+        return real_->GetOverlayPosition(x, y);
+    }
+    STDMETHOD(GetPalette)(LPDIRECTDRAWPALETTE* palette) override { return real_->GetPalette(palette); }
+    STDMETHOD(GetPixelFormat)(LPDDPIXELFORMAT format) override { return real_->GetPixelFormat(format); }
+    STDMETHOD(GetSurfaceDesc)(LPDDSURFACEDESC desc) override {
+        const HRESULT result = real_->GetSurfaceDesc(desc);
+        if (SUCCEEDED(result) && desc != nullptr && shownHeight_ != 0) {
+            desc->dwHeight = shownHeight_;
+        }
+        return result;
+    }
+    STDMETHOD(Initialize)(LPDIRECTDRAW directDraw, LPDDSURFACEDESC desc) override {
+        return real_->Initialize(directDraw, desc);
+    }
+    STDMETHOD(IsLost)() override { return lost_ ? DDERR_SURFACELOST : real_->IsLost(); }
+    STDMETHOD(Lock)(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override {
+        HRESULT result;
+        if (Intercepted(DDrawInterposer::kLock, &result)) {
+            return result;
+        }
+        const HRESULT locked = real_->Lock(rect, desc, flags, event);
+        if (SUCCEEDED(locked) && desc != nullptr && shownHeight_ != 0) {
+            desc->dwHeight = shownHeight_;
+        }
+        return locked;
+    }
+    STDMETHOD(ReleaseDC)(HDC dc) override { return real_->ReleaseDC(dc); }
+    STDMETHOD(Restore)() override {
+        if (Active != nullptr) {
+            ++Active->restoreCalls_;
+        }
+        const HRESULT result = real_->Restore();
+        if (SUCCEEDED(result) && lost_) {
+            lost_ = false;
+            if (relosses_ > 0) {
+                --relosses_;
+                pendingLoss_ = true;
+            }
+        }
+        return result;
+    }
+    STDMETHOD(SetClipper)(LPDIRECTDRAWCLIPPER clipper) override { return real_->SetClipper(clipper); }
+    STDMETHOD(SetColorKey)(DWORD flags, LPDDCOLORKEY key) override {
+        return real_->SetColorKey(flags, key);
+    }
+    STDMETHOD(SetOverlayPosition)(LONG x, LONG y) override { return real_->SetOverlayPosition(x, y); }
+    STDMETHOD(SetPalette)(LPDIRECTDRAWPALETTE palette) override { return real_->SetPalette(palette); }
+    STDMETHOD(Unlock)(LPVOID data) override { return real_->Unlock(data); }
+    STDMETHOD(UpdateOverlay)(LPRECT sourceRect, LPDIRECTDRAWSURFACE destination, LPRECT rect,
+                             DWORD flags, LPDDOVERLAYFX fx) override {
+        HRESULT result;
+        if (Intercepted(DDrawInterposer::kUpdateOverlay, &result)) {
+            return result;
+        }
+        return real_->UpdateOverlay(sourceRect, Unwrap(destination), rect, flags, fx);
+    }
+    STDMETHOD(UpdateOverlayDisplay)(DWORD flags) override {
+        return real_->UpdateOverlayDisplay(flags);
+    }
+    STDMETHOD(UpdateOverlayZOrder)(DWORD flags, LPDIRECTDRAWSURFACE reference) override {
+        return real_->UpdateOverlayZOrder(flags, Unwrap(reference));
+    }
+
+private:
+    struct EnumRelay {
+        Surface1* self;
+        LPVOID context;
+        LPDDENUMSURFACESCALLBACK callback;
+    };
+    static HRESULT WINAPI RelayAttached(IDirectDrawSurface* real, DDSURFACEDESC* desc,
+                                        void* data) {
+        EnumRelay* relay = static_cast<EnumRelay*>(data);
+        DDSCAPS caps = {0};
+        real->GetCaps(&caps);
+        return relay->callback(WrapSurface(real, caps.dwCaps, relay->self->Top()), desc,
+                               relay->context);
+    }
+
+    // Counts the call and answers for Wine when the surface is lost or a failure is chosen.
+    bool Intercepted(int call, HRESULT* result) {
+        if (Active != nullptr) {
+            ++Active->surfaceCalls_[CallSlot(call)];
+        }
+        // The Lock that Restore itself makes finds the surface back.
+        if (pendingLoss_ && call != DDrawInterposer::kLock) {
+            pendingLoss_ = false;
+            lost_ = true;
+        }
+        if (lost_) {
+            *result = DDERR_SURFACELOST;
+            return true;
+        }
+        if (Active == nullptr) {
+            return false;
+        }
+        for (DDrawInterposer::CallFailure& failure : Active->callFailures_) {
+            if (failure.count != 0 && (failure.calls & call) != 0 &&
+                (caps_ & failure.caps) == failure.caps) {
+                if (failure.count > 0) {
+                    --failure.count;
+                }
+                *result = failure.result;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    IDirectDrawSurface* real_;
+    DWORD caps_;
+    Surface1* root_;
+    std::vector<Surface1*> attached_;
+    volatile LONG refs_ = 1;
+    bool lost_ = false;
+    bool pendingLoss_ = false;
+    int relosses_ = 0;
+    DWORD shownHeight_ = 0;
+};
+
+IDirectDrawSurface* Unwrap(IDirectDrawSurface* surface) {
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    RegistryHold hold;
+    for (const auto& entry : SurfacesByReal()) {
+        if (static_cast<IDirectDrawSurface*>(entry.second) == surface) {
+            return entry.first;
+        }
+    }
+    return surface;
+}
+
+Surface1* WrapperOf(IDirectDrawSurface* surface) {
+    RegistryHold hold;
+    for (const auto& entry : SurfacesByReal()) {
+        if (static_cast<IDirectDrawSurface*>(entry.second) == surface) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+// Takes over the caller's reference on `real`.
+IDirectDrawSurface* WrapSurface(IDirectDrawSurface* real, DWORD caps, Surface1* root) {
+    RegistryHold hold;
+    auto found = SurfacesByReal().find(real);
+    if (found != SurfacesByReal().end()) {
+        found->second->AddRef();
+        real->Release();
+        return found->second;
+    }
+    Surface1* wrapper = new Surface1(real, caps, root);
+    SurfacesByReal()[real] = wrapper;
+    if (root != nullptr) {
+        root->Adopt(wrapper);
+    }
+    return wrapper;
+}
+
+void WrapCreated(IDirectDrawSurface** surface, DWORD caps, DWORD shownHeight) {
+    if (surface != nullptr && *surface != nullptr) {
+        *surface = WrapSurface(*surface, caps, nullptr);
+        static_cast<Surface1*>(*surface)->ShowHeight(shownHeight);
+    }
+}
+
+// IDirectDraw7 surfaces are not the driver's: they pass unwrapped.
+void WrapCreated(IDirectDrawSurface7**, DWORD, DWORD) {}
+
+// Wine's system-memory YV12 surfaces hold little more than their luma plane, where display
+// drivers put both chroma planes after it (their rows rounded up). A YV12 surface is made
+// twice as tall, so that both planes fit, and reported at the height asked (0: as made).
+DWORD RoundYv12Height(DWORD* flags, DWORD* height, const DDPIXELFORMAT& format) {
+    if ((*flags & DDSD_HEIGHT) == 0 || *height == 0 || (*flags & DDSD_PIXELFORMAT) == 0 ||
+        (format.dwFlags & DDPF_FOURCC) == 0 || format.dwFourCC != MAKEFOURCC('Y', 'V', '1', '2')) {
+        return 0;
+    }
+    const DWORD asked = *height;
+    *height = asked * 2;
+    return asked;
+}
+
+
 #define FORWARD_COMMON_DDRAW_METHODS(SurfaceDesc, Surface, EnumModesCallback, EnumSurfacesCallback) \
     STDMETHOD(QueryInterface)(REFIID riid, void** out) override { return WrapQueried(real_, riid, out); } \
     STDMETHOD(Compact)() override { return real_->Compact(); }                                         \
@@ -140,12 +481,18 @@ HRESULT WrapQueried(IUnknown* real, REFIID riid, void** out);
             }                                                                                            \
             return failure;                                                                              \
         }                                                                                                \
-        if (desc != nullptr && Active != nullptr && Active->videoMemoryInSystemMemory_) {                \
-            SurfaceDesc copy = *desc;                                                                    \
-            copy.ddsCaps.dwCaps = InSystemMemory(copy.ddsCaps.dwCaps);                                   \
-            return real_->CreateSurface(&copy, surface, outer);                                          \
+        if (desc == nullptr) {                                                                           \
+            return real_->CreateSurface(desc, surface, outer);                                          \
         }                                                                                                \
-        return real_->CreateSurface(desc, surface, outer);                                              \
+        SurfaceDesc copy = *desc;                                                                        \
+        if (Active != nullptr && Active->videoMemoryInSystemMemory_) {                                   \
+            copy.ddsCaps.dwCaps = InSystemMemory(copy.ddsCaps.dwCaps);                                   \
+        }                                                                                                \
+        const DWORD shownHeight = RoundYv12Height(&copy.dwFlags, &copy.dwHeight,                         \
+                                                  copy.ddpfPixelFormat);                                 \
+        const HRESULT made = real_->CreateSurface(&copy, surface, outer);                               \
+        WrapCreated(surface, desc->ddsCaps.dwCaps, shownHeight);                                        \
+        return made;                                                                                     \
     }                                                                                                    \
     STDMETHOD(DuplicateSurface)(Surface* surface, Surface** duplicate) override {                      \
         return real_->DuplicateSurface(surface, duplicate);                                             \
@@ -496,6 +843,31 @@ int DDrawInterposer::DirectDrawCreateCalls(int scope) const {
 }
 
 int DDrawInterposer::LiveObjects() { return static_cast<int>(LiveCount); }
+
+int DDrawInterposer::LiveSurfaces() { return static_cast<int>(LiveSurfaceCount); }
+
+void DDrawInterposer::FailSurfaceCall(int calls, HRESULT result, DWORD caps, int count) {
+    callFailures_.push_back(CallFailure{calls, result, caps, count});
+}
+
+bool DDrawInterposer::LoseSurface(IDirectDrawSurface* surface, int relosses) {
+    Surface1* wrapper = WrapperOf(surface);
+    if (wrapper == nullptr) {
+        return false;
+    }
+    wrapper->Lose(relosses);
+    return true;
+}
+
+int DDrawInterposer::SurfaceCalls(int calls) const {
+    int total = 0;
+    for (int call = kLock; call <= kUpdateOverlay; call <<= 1) {
+        if ((calls & call) != 0) {
+            total += surfaceCalls_[CallSlot(call)];
+        }
+    }
+    return total;
+}
 
 DDrawInterposer::Device& DDrawInterposer::DeviceNamed(const std::string& name, const GUID* real,
                                                       bool added, HMONITOR monitor) {

@@ -14,13 +14,20 @@
 // - video-memory and overlay surfaces made as off-screen surfaces in system memory: Wine
 //   without 3D support (the project's GDI renderer) makes no video-memory surface at all
 //   (DDERR_NODIRECTDRAWHW), so without this no overlay or video-memory request succeeds;
-// - devices of its own appended to the enumeration (opening one opens Wine's primary driver).
+// - devices of its own appended to the enumeration (opening one opens Wine's primary driver);
+// - surface calls (Lock, Blt, Flip, GetDC, UpdateOverlay) answering a chosen HRESULT, such as
+//   DDERR_WASSTILLDRAWING a few times, for surfaces of chosen caps;
+// - a surface lost (IsLost, and its drawing calls, answer DDERR_SURFACELOST until Restore).
+// Always: a YV12 surface has room for both chroma planes after its luma plane, as display
+// drivers make them (Wine's hold little more than the luma plane).
 // Always: every enumerated device gets a GUID of its own. Wine gives every monitor the same
 // GUID, so without this no call could tell one adapter's DirectDraw from another's.
 //
-// Surfaces, clippers and palettes are Wine's own. An interposer made while another is active
-// replaces it until it is destroyed. Wrapped objects may outlive their interposer: they follow
-// the one active at each call, and with none pass every call on unchanged.
+// Surfaces made through CreateSurface of the IDirectDraw and IDirectDraw2 interfaces (and their
+// attached back buffers) are COM wrappers too, one per Wine surface; clippers and palettes are
+// Wine's own. An interposer made while another is active replaces it until it is destroyed.
+// Wrapped objects may outlive their interposer: they follow the one active at each call, and
+// with none pass every call on unchanged (a lost surface stays lost until restored).
 #pragma once
 
 #include <windows.h>
@@ -64,6 +71,26 @@ public:
     // CreateSurface answers `result` without a surface for requests whose caps hold all of
     // `caps` (0: every request), `count` times (-1: always).
     void FailCreateSurface(HRESULT result, DWORD caps = 0, int count = -1);
+    // Surface calls that can be made to answer a chosen result (FailSurfaceCall).
+    enum SurfaceCall {
+        kLock = 1,
+        kBlt = 2,
+        kFlip = 4,
+        kGetDc = 8,
+        kUpdateOverlay = 16,
+    };
+    // The next `count` calls among `calls` (SurfaceCall bits; -1: always) on surfaces whose
+    // caps, as requested, hold all of `caps` answer `result` without reaching Wine.
+    void FailSurfaceCall(int calls, HRESULT result, DWORD caps = 0, int count = 1);
+    // Loses a surface the interposer handed out (false for any other): IsLost, Blt, Lock,
+    // GetDC, Flip and UpdateOverlay answer DDERR_SURFACELOST until Restore. After each
+    // Restore it is lost again at its next drawing call (not a Lock) while `relosses` remain.
+    static bool LoseSurface(IDirectDrawSurface* surface, int relosses = 0);
+    // Calls that reached a wrapped surface (SurfaceCall bits summed), and its Restore calls.
+    int SurfaceCalls(int calls) const;
+    int RestoreCalls() const { return restoreCalls_; }
+    // Wrapped surfaces not yet destroyed, attached back buffers included.
+    static int LiveSurfaces();
     // Video-memory requests are made in system memory, overlays as off-screen surfaces.
     void MakeVideoMemoryInSystemMemory() { videoMemoryInSystemMemory_ = true; }
     // A device reported after Wine's own.
@@ -83,6 +110,12 @@ public:
         HMONITOR monitor;
     };
     struct SurfaceFailure {
+        HRESULT result;
+        DWORD caps;
+        int count;
+    };
+    struct CallFailure {
+        int calls;
         HRESULT result;
         DWORD caps;
         int count;
@@ -107,6 +140,9 @@ public:
     DWORD memoryFree_ = 0;
     std::vector<DeviceFailure> deviceFailures_;
     std::vector<SurfaceFailure> surfaceFailures_;
+    std::vector<CallFailure> callFailures_;
+    int surfaceCalls_[5] = {0, 0, 0, 0, 0};
+    int restoreCalls_ = 0;
     std::vector<Device> devices_;
     int enumerationDepth_ = 0;
     int createCalls_[2] = {0, 0};  // outside, inside
