@@ -16,11 +16,15 @@ const char* StatusText(int32_t status) {
     }
 }
 
-// A command's name with a number in it, for the transcript's first column.
-const char* Label(const char* format, long value) {
-    static char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
+// A command's name with a number or a text in it, for the transcript's first column.
+const char* Label(const char* format, long value, const char* text = nullptr) {
+    static char label[64];
+    if (text != nullptr) {
+        std::snprintf(label, sizeof(label), format, text);
+    } else {
+        std::snprintf(label, sizeof(label), format, value);
+    }
+    return label;
 }
 
 void ShowError(const char* after) {
@@ -80,6 +84,42 @@ int main() {
     status = qor::app::ControlSystem(first.id, 2054, 5);
     std::printf("%-36s -> %d (%s)\n", "OP_SYS_CONTROL 2054 with 5", status, StatusText(status));
     ShowError("a switch set to a value it does not take");
+
+    // Buffers, as an application allocates them: through the core, on the core's id of the
+    // VGA system. The core sends each request back into the driver.
+    long librarySystem = 0;
+    CoreSysAlloc("\\\\.\\Q_SYSTEM_VGA", 0, 0, &librarySystem);
+    std::printf("%-36s -> library system 0x%08lX\n", "CoreSysAlloc Q_SYSTEM_VGA", librarySystem);
+    struct BufferRequest {
+        const char* what;
+        long bands, sizeX, sizeY, attribute;
+    };
+    const BufferRequest requests[] = {
+        {"640x480 mono", 1, 640, 480, 0x4},
+        {"320x240 BGR32", 3, 320, 240, 0x4 | 0x1100},
+        {"2 bands", 2, 64, 64, 0x4},
+    };
+    for (const BufferRequest& request : requests) {
+        long buffer = 0;
+        CoreBufAllocBands(librarySystem, request.bands, request.sizeX, request.sizeY, 8,
+                          request.attribute, &buffer);
+        if (buffer != 0) {
+            int32_t attribute = 0, pitch = 0;
+            CoreBufInquire(buffer, 1010, &attribute);
+            CoreBufInquire(buffer, 0x08000000, &pitch);
+            std::printf("%-36s -> buffer 0x%08lX, attribute 0x%08X, pitch %d\n",
+                        Label("CoreBufAllocBands %s", 0, request.what), buffer,
+                        static_cast<unsigned>(attribute), pitch);
+            CoreBufFree(buffer);
+        } else {
+            QorTestError error{};
+            QorTestGetError(&error);
+            std::printf("%-36s -> refused: %ld (%ld) \"%s\" \"%s\"\n",
+                        Label("CoreBufAllocBands %s", 0, request.what), error.code,
+                        error.subCodes[0], error.text, error.subTexts[0]);
+        }
+    }
+    CoreSysFree(librarySystem);
 
     // Provoke an error: more systems than the driver's table holds.
     long ids[16] = {};
