@@ -55,6 +55,19 @@ int DepthSlot(int bitsPerPixel) {
 // Core versions are decimals such as 6.1 and 6.12, compared as the doubles the core answers.
 bool CoreAtMost61(double version) { return version < 6.1 + 1e-9; }
 
+// The adapter's current mode, copied into its record (size, refresh rate, depth).
+DDSURFACEDESC ReadDisplayMode(IDirectDraw* directDraw, AdapterRecord* record) {
+    DDSURFACEDESC mode;
+    std::memset(&mode, 0, sizeof(mode));
+    mode.dwSize = sizeof(mode);
+    directDraw->GetDisplayMode(&mode);
+    record->Height = static_cast<int32_t>(mode.dwHeight);
+    record->Width = static_cast<int32_t>(mode.dwWidth);
+    record->RefreshRate = static_cast<int32_t>(mode.dwRefreshRate);
+    record->BitsPerPixel = static_cast<int32_t>(mode.ddpfPixelFormat.dwRGBBitCount);
+    return mode;
+}
+
 }  // namespace
 
 // ---- AdapterRecord
@@ -269,14 +282,7 @@ BOOL AdapterList::AddDirectDrawDevice(GUID* guid, LPSTR description, LPSTR name,
     record->DriverName = CopyText(name);
     record->DriverDescription = CopyText(description);
 
-    DDSURFACEDESC mode;
-    std::memset(&mode, 0, sizeof(mode));
-    mode.dwSize = sizeof(mode);
-    directDraw->GetDisplayMode(&mode);
-    record->Height = static_cast<int32_t>(mode.dwHeight);
-    record->Width = static_cast<int32_t>(mode.dwWidth);
-    record->RefreshRate = static_cast<int32_t>(mode.dwRefreshRate);
-    record->BitsPerPixel = static_cast<int32_t>(mode.ddpfPixelFormat.dwRGBBitCount);
+    const DDSURFACEDESC mode = ReadDisplayMode(directDraw, record);
     // DirectDraw does not count the primary surface as available memory.
     record->VideoMemorySize =
         AddSaturated(record->VideoMemorySize, static_cast<uint64_t>(mode.ddpfPixelFormat.dwRGBBitCount / 8) *
@@ -304,15 +310,7 @@ bool AdapterList::RefreshModes() {
             directDraw == nullptr) {
             return false;
         }
-        DDSURFACEDESC mode;
-        std::memset(&mode, 0, sizeof(mode));
-        mode.dwSize = sizeof(mode);
-        directDraw->GetDisplayMode(&mode);
-        record->Height = static_cast<int32_t>(mode.dwHeight);
-        record->Width = static_cast<int32_t>(mode.dwWidth);
-        record->RefreshRate = static_cast<int32_t>(mode.dwRefreshRate);
-        record->BitsPerPixel = static_cast<int32_t>(mode.ddpfPixelFormat.dwRGBBitCount);
-        record->Pitch = mode.lPitch;
+        record->Pitch = ReadDisplayMode(directDraw, record).lPitch;
         directDraw->Release();
         if (record->Monitor != nullptr) {
             MONITORINFO info;
