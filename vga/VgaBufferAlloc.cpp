@@ -13,6 +13,7 @@
 #include "vga/ChipIds.h"
 #include "vga/DDrawDevice.h"
 #include "vga/DDrawSurface.h"
+#include "vga/DriverCommandSurface.h"
 #include "vga/VgaBufferInternal.h"
 #include "vga/VgaBufferRecord.h"
 #include "vga/VgaInfo.h"
@@ -389,6 +390,9 @@ long VgaSystemBase::AllocSurfaceBuffer(VgaBufferRecord* record, long sizeX, long
     if ((w & kOverlay) != 0 && adapter != nullptr) {
         adapter->OverlayInUse = 1;
     }
+    if ((w & kVideoMemory) != 0) {
+        NotifySurface(surface, true);
+    }
     record->hostAddress_ = static_cast<uint8_t*>(surface->HostAddress());
     record->physicalAddress_ = surface->PhysicalAddress();
     record->bitmapInfo_ = const_cast<BITMAPINFO*>(surface->BitmapInfo());
@@ -591,6 +595,9 @@ void VgaSystemBase::DestroyBuffer(VgaBufferRecord* record) {
             record->dc_ = nullptr;
         }
         const bool overlay = !child && record->Has(kOverlay);
+        if (!child && record->Has(kVideoMemory)) {
+            NotifySurface(record->surface_, false);
+        }
         delete record->surface_;
         record->surface_ = nullptr;
         if (overlay) {
@@ -616,6 +623,18 @@ void VgaSystemBase::DestroyBuffer(VgaBufferRecord* record) {
         RemoveBuffer(record->Id());
     }
     delete record;
+}
+
+void VgaSystemBase::NotifySurface(DDrawSurface* surface, bool reg) {
+    AdapterList* list = GetAdapterList();
+    const AdapterRecord* adapter = list != nullptr ? list->GetRecord(AdapterIndex()) : nullptr;
+    DDrawDevice* device = Device();
+    if (adapter == nullptr || device == nullptr || surface == nullptr ||
+        !driver_notification::WantsSurfaceNotifications(adapter->VendorId, adapter->DeviceId)) {
+        return;
+    }
+    // The display driver's answer changes nothing for the buffer.
+    driver_notification::NotifyDriverOfSurface(surface->Interface(), device->DirectDraw(), reg);
 }
 
 void VgaSystemBase::ReleaseAllBuffers() {

@@ -1,5 +1,6 @@
 # The buffers of a system: their records, allocation, items and core buffers.
 target_sources(divedu_objs PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DriverCommandSurface.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaBufferAlloc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaBufferDib.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaBufferHeap.cpp

@@ -8,6 +8,7 @@
 
 class CommandContext;
 class DDrawDevice;
+class DDrawSurface;
 class ErrorRecord;
 class VgaBufferRecord;
 class VgaDriver;
@@ -105,6 +106,8 @@ private:
     uint32_t BufferPhysicalAddress(VgaBufferRecord* record);
     // Gives a heap buffer's block back to the adapter's heap, once.
     void ReleaseHeapBlock(VgaBufferRecord* record);
+    // Tells the display driver of the maker's newer chips about a video-memory surface.
+    void NotifySurface(DDrawSurface* surface, bool reg);
 
     // The maker's dual-head boards as the video-memory map pairs them with map entries: the
     // adapters first, then the boards whose frame buffer is no adapter's (the extra devices).

@@ -462,6 +462,20 @@ DWORD RoundYv12Height(DWORD* flags, DWORD* height, const DDPIXELFORMAT& format) 
     return asked;
 }
 
+// A request of the private FOURCC becomes one of 16-bit 565 RGB.
+void AsRgb16(DWORD fourCc, DWORD* flags, DDPIXELFORMAT* format) {
+    if (fourCc == 0 || (*flags & DDSD_PIXELFORMAT) == 0 || (format->dwFlags & DDPF_FOURCC) == 0 ||
+        format->dwFourCC != fourCc) {
+        return;
+    }
+    std::memset(format, 0, sizeof(*format));
+    format->dwSize = sizeof(*format);
+    format->dwFlags = DDPF_RGB;
+    format->dwRGBBitCount = 16;
+    format->dwRBitMask = 0xF800;
+    format->dwGBitMask = 0x07E0;
+    format->dwBBitMask = 0x001F;
+}
 
 #define FORWARD_COMMON_DDRAW_METHODS(SurfaceDesc, Surface, EnumModesCallback, EnumSurfacesCallback) \
     STDMETHOD(QueryInterface)(REFIID riid, void** out) override { return WrapQueried(real_, riid, out); } \
@@ -487,6 +501,9 @@ DWORD RoundYv12Height(DWORD* flags, DWORD* height, const DDPIXELFORMAT& format) 
         SurfaceDesc copy = *desc;                                                                        \
         if (Active != nullptr && Active->videoMemoryInSystemMemory_) {                                   \
             copy.ddsCaps.dwCaps = InSystemMemory(copy.ddsCaps.dwCaps);                                   \
+        }                                                                                                \
+        if (Active != nullptr) {                                                                         \
+            AsRgb16(Active->rgb16FourCc_, &copy.dwFlags, &copy.ddpfPixelFormat);                         \
         }                                                                                                \
         const DWORD shownHeight = RoundYv12Height(&copy.dwFlags, &copy.dwHeight,                         \
                                                   copy.ddpfPixelFormat);                                 \

@@ -93,6 +93,9 @@ public:
     static int LiveSurfaces();
     // Video-memory requests are made in system memory, overlays as off-screen surfaces.
     void MakeVideoMemoryInSystemMemory() { videoMemoryInSystemMemory_ = true; }
+    // Surfaces of this FOURCC, which Wine refuses (E_INVALIDARG), are made as 16-bit RGB
+    // surfaces of the size asked, as a display driver's private format would be made.
+    void MakeFourCcAsRgb16(DWORD fourCc) { rgb16FourCc_ = fourCc; }
     // A device reported after Wine's own.
     void AddDevice(const std::string& name, HMONITOR monitor);
 
@@ -135,6 +138,7 @@ public:
     DWORD vendor_ = 0;
     DWORD device_ = 0;
     bool videoMemoryInSystemMemory_ = false;
+    DWORD rgb16FourCc_ = 0;
     bool videoMemory_ = false;
     DWORD memoryTotal_ = 0;
     DWORD memoryFree_ = 0;

@@ -25,6 +25,15 @@ uint32_t Word(const void* at) { return static_cast<uint32_t>(reinterpret_cast<ui
 
 DWORD GdiObjects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
 
+// The process's GDI objects are back at `before`. Wine does not count them (the call answers 0):
+// there the check is skipped, so that it bites where Windows counts.
+void ExpectGdiObjectsBackAt(DWORD before) {
+    if (before == 0) {
+        return;  // Wine limit: GR_GDIOBJECTS is not counted
+    }
+    EXPECT_EQ(before, GdiObjects()) << "GDI objects leaked";
+}
+
 class VgaBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -205,7 +214,7 @@ TEST_F(VgaBufferTest, OneDcPerBuffer) {
     // A DC still out goes with its buffer.
     CoreBufControl(id, 5041, 0.0);
     EXPECT_EQ(1, CoreBufFree(id));
-    EXPECT_EQ(gdi, GdiObjects());
+    ExpectGdiObjectsBackAt(gdi);
 }
 
 TEST_F(VgaBufferTest, ControlsRefuseValuesThatWouldBreakLaterDivisions) {
@@ -268,7 +277,7 @@ TEST_F(VgaBufferTest, FreeingTheSystemReleasesEveryBuffer) {
     EXPECT_EQ(1, CoreSysFree(system_));
     system_ = 0;
     EXPECT_EQ(buffersBefore_, QorTestBufferCount());
-    EXPECT_EQ(gdi, GdiObjects());
+    ExpectGdiObjectsBackAt(gdi);
 }
 
 }  // namespace
