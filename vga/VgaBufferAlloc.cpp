@@ -127,6 +127,22 @@ void SetWord(uint8_t* address, uint8_t* words[3]) {
     }
 }
 
+// A new, empty buffer record; null, with the error recorded, when it cannot be made.
+VgaBufferRecord* NewBufferRecord(ErrorRecord& rec) {
+    long status = 0;
+    VgaBufferRecord* record = new (std::nothrow) VgaBufferRecord(&status);
+    if (record == nullptr) {
+        rec.SetError(202);
+        return nullptr;
+    }
+    if (status != 0) {
+        delete record;
+        rec.SetError(status);
+        return nullptr;
+    }
+    return record;
+}
+
 }  // namespace
 
 uint32_t VgaSystemBase::CompleteBufferAttributes(long bands, uint32_t a) {
@@ -240,15 +256,8 @@ long VgaSystemBase::AllocBuffer(long bands, long sizeX, long sizeY, long type, l
         return 1;
     }
 
-    long status = 0;
-    VgaBufferRecord* record = new (std::nothrow) VgaBufferRecord(&status);
+    VgaBufferRecord* record = NewBufferRecord(rec);
     if (record == nullptr) {
-        rec.SetError(202);
-        return 1;
-    }
-    if (status != 0) {
-        delete record;
-        rec.SetError(status);
         return 1;
     }
     record->bitsPerPixel_ = format->bits;
@@ -442,15 +451,8 @@ long VgaSystemBase::AllocChild(long parentId, long band, bool bandCall, long siz
         rec.SetError(222, 2);
         return 1;
     }
-    long status = 0;
-    VgaBufferRecord* record = new (std::nothrow) VgaBufferRecord(&status);
+    VgaBufferRecord* record = NewBufferRecord(rec);
     if (record == nullptr) {
-        rec.SetError(202);
-        return 1;
-    }
-    if (status != 0) {
-        delete record;
-        rec.SetError(status);
         return 1;
     }
     const bool oneBand = band == kBand1 || band == kBand2 || band == kBand3;
