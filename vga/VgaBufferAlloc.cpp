@@ -273,15 +273,8 @@ long VgaSystemBase::AllocBuffer(long bands, long sizeX, long sizeY, long type, l
         placed = AllocDibBuffer(record, sizeX, sizeY, w, location, pitch, memory, rec) != 0;
     }
 
-    long id = 0;
-    if (placed) {
-        id = AddBuffer(record);
-        if (id == 0) {
-            rec.SetError(203);
-        }
-    }
+    const long id = EnterBuffer(record, placed, rec);
     if (id == 0) {
-        DestroyBuffer(record);
         return 1;
     }
     record->sizeX_ = sizeX;
@@ -298,6 +291,20 @@ long VgaSystemBase::AllocBuffer(long bands, long sizeX, long sizeY, long type, l
     record->parentId_ = 0;
     *out = id;
     return 1;
+}
+
+long VgaSystemBase::EnterBuffer(VgaBufferRecord* record, bool placed, ErrorRecord& rec) {
+    long id = 0;
+    if (placed) {
+        id = AddBuffer(record);
+        if (id == 0) {
+            rec.SetError(203);
+        }
+    }
+    if (id == 0) {
+        DestroyBuffer(record);
+    }
+    return id;
 }
 
 long VgaSystemBase::AllocDibBuffer(VgaBufferRecord* record, long sizeX, long sizeY,
@@ -508,15 +515,8 @@ long VgaSystemBase::AllocChild(long parentId, long band, bool bandCall, long siz
             placed = true;
         }
     }
-    long id = 0;
-    if (placed) {
-        id = AddBuffer(record);
-        if (id == 0) {
-            rec.SetError(203);
-        }
-    }
+    const long id = EnterBuffer(record, placed, rec);
     if (id == 0) {
-        DestroyBuffer(record);
         return 1;
     }
     record->typeBits_ = parent->typeBits_;

@@ -95,6 +95,9 @@ private:
     // Releases what a record holds (surface, DIB, heap block, core buffers) and, when it is
     // in the table, its id; the record itself is deleted.
     void DestroyBuffer(VgaBufferRecord* record);
+    // Enters a record whose memory was placed and answers its id; a record that was not placed,
+    // or for which no id is left (203), is destroyed and 0 answered.
+    long EnterBuffer(VgaBufferRecord* record, bool placed, ErrorRecord& rec);
     long AllocDibBuffer(VgaBufferRecord* record, long sizeX, long sizeY, uint32_t attribute,
                         long location, long pitch, uint8_t* memory, ErrorRecord& rec);
     long AllocHeapBuffer(VgaBufferRecord* record, long sizeX, long sizeY, uint32_t attribute,

@@ -4,6 +4,8 @@
 // them, the display-driver notifications of the newer chips, and that nothing is left behind.
 #include <gtest/gtest.h>
 
+#include "vga/CoreBufferCalls.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -53,32 +55,18 @@ protected:
         ASSERT_NE(nullptr, DriverSingleton);
     }
     long Alloc(long bands, long sizeX, long sizeY, long attribute) {
-        long id = -1;
-        CoreBufAllocBands(system_, bands, sizeX, sizeY, 8, attribute, &id);
-        return id;
+        return test::AllocBands(system_, bands, sizeX, sizeY, attribute);
     }
     long Child(long parent, long offsetX, long offsetY, long sizeX, long sizeY) {
-        long id = -1;
-        CoreBufChild2d(parent, offsetX, offsetY, sizeX, sizeY, &id);
-        return id;
+        return test::Child2d(parent, offsetX, offsetY, sizeX, sizeY);
     }
-    static long Inquire(long buffer, long item) {
-        int32_t words[2] = {0, 0};
-        CoreBufInquire(buffer, item, words);
-        return words[0];
-    }
+    static long Inquire(long buffer, long item) { return test::InquireBuffer(buffer, item); }
     long InquireSystem(long item) const {
         int32_t words[2] = {0, 0};
         CoreSysInquire(system_, item, words);
         return words[0];
     }
-    // The pending error as code * 10 + first sub-code, fetched (and so cleared).
-    static long Error() {
-        QorTestError error{};
-        QorTestGetError(&error);
-        CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
-        return error.code * 10 + error.subCodes[0];
-    }
+    static long Error() { return test::FetchPendingError(); }
 
     long system_ = 0;
 };

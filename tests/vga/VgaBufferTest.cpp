@@ -3,6 +3,8 @@
 // buffer over every buffer, and that nothing is left behind.
 #include <gtest/gtest.h>
 
+#include "vga/CoreBufferCalls.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -49,9 +51,7 @@ protected:
     }
 
     long Alloc(long bands, long sizeX, long sizeY, long attribute, long type = 8) {
-        long id = -1;
-        CoreBufAllocBands(system_, bands, sizeX, sizeY, type, attribute, &id);
-        return id;
+        return test::AllocBands(system_, bands, sizeX, sizeY, attribute, type);
     }
     long OnMemory(long bands, long sizeX, long sizeY, long attribute, long location, long pitch,
                   const void* memory) {
@@ -62,23 +62,10 @@ protected:
         return id;
     }
     long Child(long parent, long offsetX, long offsetY, long sizeX, long sizeY) {
-        long id = -1;
-        CoreBufChild2d(parent, offsetX, offsetY, sizeX, sizeY, &id);
-        return id;
+        return test::Child2d(parent, offsetX, offsetY, sizeX, sizeY);
     }
-    static long Inquire(long buffer, long item) {
-        int32_t words[2] = {0, 0x5A5A5A5A};
-        CoreBufInquire(buffer, item, words);
-        return words[0];
-    }
-    // The driver's error pending after the last call, as code * 10 + first sub-code; the
-    // core keeps a pending error until it is fetched, so the fetch clears it.
-    static long Error() {
-        QorTestError error{};
-        QorTestGetError(&error);
-        CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
-        return error.code * 10 + error.subCodes[0];
-    }
+    static long Inquire(long buffer, long item) { return test::InquireBuffer(buffer, item); }
+    static long Error() { return test::FetchPendingError(); }
     static QorTestError Pending() {
         QorTestError error{};
         QorTestGetError(&error);
