@@ -92,34 +92,46 @@ wine_env_use_dual() {
     export DISPLAY="$DIVEDU_DUAL_DISPLAY"
 }
 
-wine_env_start_dual() {
+# A second environment beside the first: a copy of the main prefix (made once, marked ready),
+# its own wineserver and its own Xvfb display. $1 names it (prefix "<main>-$1", pid and lock
+# files in the build folder), $2 is its display, $3 a registry file's text applied once to the
+# copy (empty for none), and the rest are Xvfb's screen arguments. Several tests may start at
+# once under CTest: one makes the environment, under a lock.
+wine_env_start_copy() {
+    local name="$1" display="$2" registry="$3"
+    shift 3
+    local prefix="$DIVEDU_MAIN_PREFIX-$name"
     mkdir -p "$DIVEDU_BUILD"
     (
-        # Several two-monitor tests may start at once under CTest: one makes the environment.
         flock 9
         WINEPREFIX="$DIVEDU_MAIN_PREFIX" wine_env_make_prefix 9>&-
-        wine_env_start_xvfb "$DIVEDU_DUAL_DISPLAY" "$DIVEDU_BUILD/xvfb-dual.pid" \
-            +xinerama -screen 0 1024x768x24 -screen 1 800x600x24
-        if [ ! -f "$DIVEDU_DUAL_PREFIX/.divedu-dual-ready" ]; then
-            rm -rf "$DIVEDU_DUAL_PREFIX"
+        wine_env_start_xvfb "$display" "$DIVEDU_BUILD/xvfb-$name.pid" "$@"
+        if [ ! -f "$prefix/.divedu-$name-ready" ]; then
+            rm -rf "$prefix"
             # The made prefix is on disk (its wineserver was waited for); the per-executable
             # version settings are added again by wine-run.sh in the copy.
-            cp -a "$DIVEDU_MAIN_PREFIX" "$DIVEDU_DUAL_PREFIX"
-            rm -f "$DIVEDU_DUAL_PREFIX"/.version-*
-            local reg="$DIVEDU_DUAL_PREFIX/divedu-dual.reg"
-            printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"UseXRandR"="N"\n' > "$reg"
-            WINEPREFIX="$DIVEDU_DUAL_PREFIX" DISPLAY="$DIVEDU_DUAL_DISPLAY" \
-                wine regedit "$reg" >/dev/null 2>&1 </dev/null 9>&-
-            # The monitor layout is taken when the wineserver's desktop starts: start afresh.
-            WINEPREFIX="$DIVEDU_DUAL_PREFIX" wineserver -k >/dev/null 2>&1 || true
-            WINEPREFIX="$DIVEDU_DUAL_PREFIX" wineserver -w
-            touch "$DIVEDU_DUAL_PREFIX/.divedu-dual-ready"
+            cp -a "$DIVEDU_MAIN_PREFIX" "$prefix"
+            rm -f "$prefix"/.version-*
+            if [ -n "$registry" ]; then
+                local reg="$prefix/divedu-$name.reg"
+                printf '%s' "$registry" > "$reg"
+                WINEPREFIX="$prefix" DISPLAY="$display" wine regedit "$reg" >/dev/null 2>&1 </dev/null 9>&-
+                # Settings such as the monitor layout are taken when the wineserver's desktop
+                # starts: start afresh.
+                WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+                WINEPREFIX="$prefix" wineserver -w
+            fi
+            touch "$prefix/.divedu-$name-ready"
         fi
-        WINEPREFIX="$DIVEDU_DUAL_PREFIX" DISPLAY="$DIVEDU_DUAL_DISPLAY" \
-            wineserver -p >/dev/null 2>&1 </dev/null 9>&-
-        WINEPREFIX="$DIVEDU_DUAL_PREFIX" DISPLAY="$DIVEDU_DUAL_DISPLAY" \
-            wineboot >/dev/null 2>&1 </dev/null 9>&-
-    ) 9>"$DIVEDU_BUILD/.dual.lock"
+        WINEPREFIX="$prefix" DISPLAY="$display" wineserver -p >/dev/null 2>&1 </dev/null 9>&-
+        WINEPREFIX="$prefix" DISPLAY="$display" wineboot >/dev/null 2>&1 </dev/null 9>&-
+    ) 9>"$DIVEDU_BUILD/.$name.lock"
+}
+
+wine_env_start_dual() {
+    wine_env_start_copy dual "$DIVEDU_DUAL_DISPLAY" \
+        $'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"UseXRandR"="N"\n' \
+        +xinerama -screen 0 1024x768x24 -screen 1 800x600x24
 }
 
 wine_env_use_depth16() {
@@ -128,23 +140,7 @@ wine_env_use_depth16() {
 }
 
 wine_env_start_depth16() {
-    mkdir -p "$DIVEDU_BUILD"
-    (
-        flock 9
-        WINEPREFIX="$DIVEDU_MAIN_PREFIX" wine_env_make_prefix 9>&-
-        wine_env_start_xvfb "$DIVEDU_DEPTH16_DISPLAY" "$DIVEDU_BUILD/xvfb-depth16.pid" \
-            -screen 0 1024x768x16
-        if [ ! -f "$DIVEDU_DEPTH16_PREFIX/.divedu-depth16-ready" ]; then
-            rm -rf "$DIVEDU_DEPTH16_PREFIX"
-            cp -a "$DIVEDU_MAIN_PREFIX" "$DIVEDU_DEPTH16_PREFIX"
-            rm -f "$DIVEDU_DEPTH16_PREFIX"/.version-*
-            touch "$DIVEDU_DEPTH16_PREFIX/.divedu-depth16-ready"
-        fi
-        WINEPREFIX="$DIVEDU_DEPTH16_PREFIX" DISPLAY="$DIVEDU_DEPTH16_DISPLAY" \
-            wineserver -p >/dev/null 2>&1 </dev/null 9>&-
-        WINEPREFIX="$DIVEDU_DEPTH16_PREFIX" DISPLAY="$DIVEDU_DEPTH16_DISPLAY" \
-            wineboot >/dev/null 2>&1 </dev/null 9>&-
-    ) 9>"$DIVEDU_BUILD/.depth16.lock"
+    wine_env_start_copy depth16 "$DIVEDU_DEPTH16_DISPLAY" "" -screen 0 1024x768x16
 }
 
 wine_env_stop() {
