@@ -335,6 +335,134 @@ SSE2_ENTRY void GatherRowSse2(const RowPointers& row, int32_t count, const RowPa
     }
 }
 
+// Dedicated loops for the most common conversions, picked only when the terms, masks and
+// kept bits are exactly the ones they implement; each does the work of the generic loop in
+// fewer operations and loads only the bytes of its pixels.
+
+SSE2_INLINE __m128 Ps(__m128i v) {
+    return _mm_castsi128_ps(v);
+}
+
+// BGR24 into mono: byte 2 of every pixel. 48 bytes hold four 12-byte groups of four pixels,
+// and the wanted bytes of a group lie at fixed places in its three words: byte 2 of the
+// first, byte 1 of the second, bytes 0 and 3 of the third. Gathering the first, second and
+// third words of the four groups into three registers takes seven word shuffles, after
+// which the bytes come together with shifts and masks, far fewer shuffles than sorting all
+// 48 bytes.
+SSE2_ENTRY void Bgr24ToMonoRowSse2(const RowPointers& row, int32_t count,
+                                   const RowParams& params) {
+    const uint8_t* s = row.source[0];
+    uint8_t* d = row.destination[0];
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i byte1 = _mm_set1_epi32(0x0000FF00);
+    const __m128i byte3 = _mm_set1_epi32(int(0xFF000000));
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8_t* p = s + 3 * i;
+        const __m128 a = Ps(Load(p));
+        const __m128 b = Ps(Load(p + 16));
+        const __m128 c = Ps(Load(p + 32));
+        // Words of the groups: a0 a1 a2 | a3 b0 b1 | b2 b3 c0 | c1 c2 c3.
+        const __m128 b2c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2));
+        const __m128i first = _mm_castps_si128(_mm_shuffle_ps(a, b2c1, _MM_SHUFFLE(2, 0, 3, 0)));
+        const __m128 a1b0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));
+        const __m128 b3c2 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3));
+        const __m128i second =
+            _mm_castps_si128(_mm_shuffle_ps(a1b0, b3c2, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128 a2b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2));
+        const __m128i third = _mm_castps_si128(_mm_shuffle_ps(a2b1, c, _MM_SHUFFLE(3, 0, 2, 0)));
+        const __m128i even =
+            _mm_and_si128(_mm_or_si128(_mm_srli_epi32(first, 16), _mm_slli_epi32(third, 16)),
+                          lowBytes);
+        const __m128i odd =
+            _mm_or_si128(_mm_and_si128(second, byte1), _mm_and_si128(third, byte3));
+        Store(d + i, _mm_or_si128(even, odd));
+    }
+    RepackPixels<Layout::Bytes3, Layout::Bytes1, 1, false>(row, i, count, params);
+}
+
+// BGR32 into RGB16, the top bits of each component. Red and blue are masked and shifted
+// into place by one multiply-add of the two 16-bit halves of a pixel; the result less 0x8000
+// fits a signed pack, and the bias comes off again in 16 bits.
+SSE2_INLINE __m128i Bgr32To16Biased(__m128i v) {
+    const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00F800F8));
+    const __m128i rbPlaced = _mm_srli_epi32(_mm_madd_epi16(rb, _mm_set1_epi32(0x08000001)), 3);
+    const __m128i g = _mm_srli_epi32(_mm_and_si128(v, _mm_set1_epi32(0xFC00)), 5);
+    return _mm_sub_epi32(_mm_or_si128(rbPlaced, g), _mm_set1_epi32(0x8000));
+}
+
+SSE2_ENTRY void Bgr32ToRgb16RowSse2(const RowPointers& row, int32_t count,
+                                    const RowParams& params) {
+    const uint8_t* s = row.source[0];
+    uint8_t* d = row.destination[0];
+    const __m128i bias = _mm_set1_epi16(int16_t(0x8000));
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8_t* p = s + 4 * i;
+        uint8_t* q = d + 2 * i;
+        Store(q, _mm_xor_si128(_mm_packs_epi32(Bgr32To16Biased(Load(p)),
+                                               Bgr32To16Biased(Load(p + 16))),
+                               bias));
+        Store(q + 16, _mm_xor_si128(_mm_packs_epi32(Bgr32To16Biased(Load(p + 32)),
+                                                    Bgr32To16Biased(Load(p + 48))),
+                                    bias));
+    }
+    RepackPixels<Layout::Bytes4, Layout::Bytes2, 3, false>(row, i, count, params);
+}
+
+// RGB16 into BGR32 keeping the X byte: the blue and green bytes and the red byte are built
+// in 16-bit lanes, eight pixels at a time, and only then interleaved into pixels.
+SSE2_ENTRY void Rgb16ToBgr32RowSse2(const RowPointers& row, int32_t count,
+                                    const RowParams& params) {
+    const uint8_t* s = row.source[0];
+    uint8_t* d = row.destination[0];
+    const __m128i keep = _mm_set1_epi32(int(0xFF000000));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i w = Load(s + 2 * i);
+        const __m128i g = _mm_and_si128(_mm_slli_epi16(w, 5), _mm_set1_epi16(int16_t(0xFC00)));
+        const __m128i b = _mm_and_si128(_mm_slli_epi16(w, 3), _mm_set1_epi16(0xF8));
+        const __m128i gb = _mm_or_si128(g, b);
+        const __m128i r = _mm_srli_epi16(_mm_and_si128(w, _mm_set1_epi16(int16_t(0xF800))), 8);
+        uint8_t* q = d + 4 * i;
+        Store(q, _mm_or_si128(_mm_unpacklo_epi16(gb, r), _mm_and_si128(Load(q), keep)));
+        Store(q + 16, _mm_or_si128(_mm_unpackhi_epi16(gb, r), _mm_and_si128(Load(q + 16), keep)));
+    }
+    RepackPixels<Layout::Bytes2, Layout::Bytes4, 3, true>(row, i, count, params);
+}
+
+bool SameTerms(const RowParams& params, const Term (&want)[3], uint32_t writeMask,
+               uint32_t keepMask) {
+    for (int k = 0; k < 3; ++k) {
+        const Term& t = params.terms[k];
+        if (t.mask != want[k].mask || (t.mask != 0 && (t.left != want[k].left ||
+                                                       t.right != want[k].right))) {
+            return false;
+        }
+    }
+    return params.writeMask == writeMask && params.keepMask == keepMask;
+}
+
+RowKernel DedicatedKernel(Layout source, Layout destination, const RepackForm& form,
+                          const RowParams& params) {
+    static const Term kByte2[3] = {{0, 16, 0xFF}, {0, 0, 0}, {0, 0, 0}};
+    static const Term kInto16[3] = {{0, 8, 0xF800}, {0, 5, 0x07E0}, {0, 3, 0x1F}};
+    static const Term kFrom16[3] = {{8, 0, 0xF80000}, {5, 0, 0xFC00}, {3, 0, 0xF8}};
+    if (source == Layout::Bytes3 && destination == Layout::Bytes1 && form.terms == 1 &&
+        SameTerms(params, kByte2, 0xFF, 0)) {
+        return &Bgr24ToMonoRowSse2;
+    }
+    if (source == Layout::Bytes4 && destination == Layout::Bytes2 && form.terms == 3 &&
+        SameTerms(params, kInto16, 0xFFFF, 0)) {
+        return &Bgr32ToRgb16RowSse2;
+    }
+    if (source == Layout::Bytes2 && destination == Layout::Bytes4 && form.terms == 3 &&
+        SameTerms(params, kFrom16, 0x00F8FCF8, 0xFF000000)) {
+        return &Rgb16ToBgr32RowSse2;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int FixedShiftsOf(const RowParams& params, int terms) {
@@ -395,6 +523,9 @@ RowKernel FixedKernel(Layout source, Layout destination, const RepackForm& form,
 
 RowKernel Sse2RepackKernel(Layout source, Layout destination, const RepackForm& form,
                            const RowParams& params) {
+    if (RowKernel dedicated = DedicatedKernel(source, destination, form, params)) {
+        return dedicated;
+    }
     if (RowKernel fixed = FixedKernel(source, destination, form, params)) {
         return fixed;
     }
