@@ -23,3 +23,23 @@ function(divedu_add_test name)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
     endif()
 endfunction()
+
+# divedu_add_family_tests(<name> FAMILIES <xp|win98|nt40|win2k|win7|dual ...> SOURCES <files...>
+#                         [LIBS <targets...>] [LOCKS <resources...>])
+#
+# One white-box executable per family, from the same sources: <name> for xp and <name>_<family>
+# for the others, so that wine-run.sh gives each its Windows version or its two monitors. Each
+# is compiled with DIVEDU_FAMILY_<FAMILY> defined, for the expectations that differ.
+function(divedu_add_family_tests name)
+    cmake_parse_arguments(ARG "" "" "FAMILIES;SOURCES;LIBS;LOCKS" ${ARGN})
+    foreach(family ${ARG_FAMILIES})
+        if(family STREQUAL "xp")
+            set(test ${name})
+        else()
+            set(test ${name}_${family})
+        endif()
+        divedu_add_test(${test} WHITEBOX SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} LOCKS ${ARG_LOCKS})
+        string(TOUPPER ${family} upper)
+        target_compile_definitions(${test} PRIVATE DIVEDU_FAMILY_${upper})
+    endforeach()
+endfunction()

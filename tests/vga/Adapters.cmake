@@ -1,14 +1,6 @@
 # The adapter list as each Windows family builds it, on one monitor and on two.
-foreach(family xp win98 nt40 win2k win7 dual)
-    if(family STREQUAL "xp")
-        set(name adapter_list_test)
-    else()
-        set(name adapter_list_test_${family})
-    endif()
-    string(TOUPPER ${family} upper)
-    divedu_add_test(${name} WHITEBOX SOURCES vga/AdapterListTest.cpp)
-    target_compile_definitions(${name} PRIVATE DIVEDU_FAMILY_${upper})
-endforeach()
+divedu_add_family_tests(adapter_list_test FAMILIES xp win98 nt40 win2k win7 dual
+    SOURCES vga/AdapterListTest.cpp)
 
 # Enumeration rules through the DirectDraw interposer; the NT 4 escapes of a scripted driver;
 # the DirectDraw pixel-format maps.
@@ -18,16 +10,8 @@ divedu_add_test(ddraw_format_test WHITEBOX SOURCES vga/DDrawFormatTest.cpp)
 
 # The driver's construction over the adapters: XP on one monitor, NT 4 with a scripted two-head
 # board, Windows 7, XP on two monitors. They write qor.ini.
-foreach(family xp nt40 win7 dual)
-    if(family STREQUAL "xp")
-        set(name vga_system_driver_test)
-    else()
-        set(name vga_system_driver_test_${family})
-    endif()
-    string(TOUPPER ${family} upper)
-    divedu_add_test(${name} WHITEBOX SOURCES vga/VgaSystemDriverTest.cpp LOCKS qorini)
-    target_compile_definitions(${name} PRIVATE DIVEDU_FAMILY_${upper})
-endforeach()
+divedu_add_family_tests(vga_system_driver_test FAMILIES xp nt40 win7 dual
+    SOURCES vga/VgaSystemDriverTest.cpp LOCKS qorini)
 
 # Black-box: the seams patch DIVEDU.DLL as the stand-in core loads it.
 divedu_add_test(dll_seams_test SOURCES vga/DllSeamsTest.cpp LOCKS qorini)

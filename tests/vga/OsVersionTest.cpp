@@ -7,6 +7,17 @@
 
 namespace {
 
+// The Windows this build of the test runs under (its name asks Wine for it).
+#if defined(DIVEDU_FAMILY_WIN98)
+constexpr char kExpectedWindows[] = "Windows 98";
+#elif defined(DIVEDU_FAMILY_NT40)
+constexpr char kExpectedWindows[] = "Windows NT 4";
+#elif defined(DIVEDU_FAMILY_WIN2K)
+constexpr char kExpectedWindows[] = "Windows 2000";
+#else
+constexpr char kExpectedWindows[] = "Windows XP";
+#endif
+
 struct FamilyCase {
     const char* name;
     DWORD platform, major, minor;
@@ -50,7 +61,7 @@ TEST(OsVersion, ReportsTheRunningWindows) {
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, GetOsVersion());
     for (const FamilyCase& c : kFamilies) {
-        if (std::strcmp(c.name, DIVEDU_EXPECTED_WINDOWS) == 0) {
+        if (std::strcmp(c.name, kExpectedWindows) == 0) {
             ExpectFlags(c, *first);
         }
     }
