@@ -10,6 +10,7 @@
 
 #include "command/DriverFixture.h"
 #include "command/FunctionCodes.h"
+#include "support/QorIniFile.h"
 #include "dualhead/DualScreen.h"
 #include "live/VgaSystem.h"
 
@@ -19,39 +20,23 @@
 
 namespace {
 
-using Keys = std::vector<std::pair<const char*, const char*>>;
+using Keys = test::QorIniFile::Keys;
 
 class VgaSystemSettingsTest : public test::LinkedDriverTest {
 protected:
     void SetUp() override {
         test::LinkedDriverTest::SetUp();
-        char directory[MAX_PATH] = {};
-        GetWindowsDirectoryA(directory, MAX_PATH);
-        path_ = std::string(directory) + "\\qor.ini";
-        RemoveIni();
+        ASSERT_TRUE(ini_.Remove());
     }
 
     void TearDown() override {
-        RemoveIni();
+        ini_.Remove();
         test::LinkedDriverTest::TearDown();
-    }
-
-    void WriteIni(const Keys& keys) {
-        RemoveIni();
-        for (const auto& key : keys) {
-            ASSERT_TRUE(WritePrivateProfileStringA("Vga", key.first, key.second, path_.c_str()));
-        }
-    }
-
-    void RemoveIni() {
-        DeleteFileA(path_.c_str());
-        // Drops Wine's cached copy of the file.
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str());
     }
 
     // A system made under the keys; the driver is made anew for it.
     long AllocUnder(const Keys& keys, long flags = 0) {
-        WriteIni(keys);
+        ini_.Write(keys);
         const qor::app::SystemAllocation allocation = driver.AllocVgaSystem(0, flags);
         EXPECT_EQ(1, allocation.status);
         return allocation.id;
@@ -68,7 +53,7 @@ protected:
         ASSERT_EQ(nullptr, DriverSingleton);
     }
 
-    std::string path_;
+    test::QorIniFile ini_;
 };
 
 TEST_F(VgaSystemSettingsTest, OnlyOneTurnsEnhancedWindowTrackingOn) {
@@ -108,6 +93,7 @@ TEST_F(VgaSystemSettingsTest, DirectDrawSwitchesOverrideTheirDefaults) {
         {{{"UseDDrawUnderlay", "7"}, {"UseDirectDraw", "7"}}, VALUE_ENABLE, VALUE_ENABLE},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         const long sys = AllocUnder(c.keys);
         EXPECT_EQ(c.underlay, Value(sys, 2135));
         EXPECT_EQ(c.directDraw, Value(sys, 3217));

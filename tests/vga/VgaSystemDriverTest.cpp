@@ -18,6 +18,7 @@
 #include "command/FunctionCodes.h"
 #include "dualhead/DualScreen.h"
 #include "support/DDrawInterposer.h"
+#include "support/QorIniFile.h"
 #include "support/ScriptedDisplayDriver.h"
 #include "vga/AdapterList.h"
 #include "vga/ChipIds.h"
@@ -37,26 +38,13 @@ class VgaSystemDriverTest : public test::LinkedDriverTest {
 protected:
     void SetUp() override {
         test::LinkedDriverTest::SetUp();
-        char directory[MAX_PATH] = {};
-        GetWindowsDirectoryA(directory, MAX_PATH);
-        iniPath_ = std::string(directory) + "\\qor.ini";
-        RemoveIni();
+        ASSERT_TRUE(ini_.Remove());
     }
 
     void TearDown() override {
-        RemoveIni();
+        ini_.Remove();
         test::LinkedDriverTest::TearDown();
         EXPECT_EQ(0, DDrawInterposer::LiveObjects()) << "a DirectDraw object outlived the driver";
-    }
-
-    void WriteIni(const char* key, const char* value) {
-        ASSERT_TRUE(WritePrivateProfileStringA("Vga", key, value, iniPath_.c_str()));
-    }
-
-    void RemoveIni() {
-        DeleteFileA(iniPath_.c_str());
-        // Drops Wine's cached copy of the file.
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniPath_.c_str());
     }
 
     // A system, and so the driver, made under the interposer as set so far.
@@ -75,7 +63,7 @@ protected:
     }
 
     DDrawInterposer ddraw;
-    std::string iniPath_;
+    test::QorIniFile ini_;
 };
 
 #if defined(DIVEDU_FAMILY_XP)
@@ -238,7 +226,7 @@ TEST_F(VgaSystemDriverTest, DualScreenEnabledDecidesTheBoardTable) {
     const std::pair<const char*, bool> cases[] = {{"0", false}, {"1", true}, {"-5", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        WriteIni("DualScreenEnabled", c.first);
+        ini_.Set("DualScreenEnabled", c.first);
         const long id = AllocSystem();
         ASSERT_NE(nullptr, DriverSingleton);
         EXPECT_EQ(c.second, DriverSingleton->GetDualScreen() != nullptr);
@@ -246,12 +234,12 @@ TEST_F(VgaSystemDriverTest, DualScreenEnabledDecidesTheBoardTable) {
         EXPECT_EQ(1, driver.FreeVgaSystem(id));
         driver.FetchErrorModule();
         ASSERT_EQ(nullptr, DriverSingleton);
-        RemoveIni();
+        ini_.Remove();
     }
 }
 
 TEST_F(VgaSystemDriverTest, TheUnderlayEmulationTakesTheBoardsScalerInsteadOfDirectDraw) {
-    WriteIni("EmulateWinCeUnderlay", "1");
+    ini_.Set("EmulateWinCeUnderlay", "1");
     const long id = AllocSystem();
     ASSERT_NE(nullptr, DriverSingleton);
     EXPECT_TRUE(DDrawDevice::UnderlayEmulation());
@@ -262,7 +250,7 @@ TEST_F(VgaSystemDriverTest, TheUnderlayEmulationTakesTheBoardsScalerInsteadOfDir
     driver.FetchErrorModule();
     ASSERT_EQ(nullptr, DriverSingleton);
 
-    WriteIni("EmulateWinCeUnderlay", "0");
+    ini_.Set("EmulateWinCeUnderlay", "0");
     AllocSystem();
     EXPECT_FALSE(DDrawDevice::UnderlayEmulation()) << "read again by every device";
     EXPECT_NE(nullptr, DriverSingleton->GetDDrawDevice(0));
