@@ -64,10 +64,14 @@ REG
 wine_env_start() {
     wine_env_make_prefix
     wine_env_start_xvfb "$DISPLAY" "$DIVEDU_BUILD/xvfb.pid" -screen 0 1280x1024x24
-    wineserver -p >/dev/null 2>&1 </dev/null
+    # Exits 2 when a server already runs for the prefix (a run left one): that one serves.
+    wineserver -p >/dev/null 2>&1 </dev/null || true
     # Boot the prefix's services now, with their streams closed: a service that the first test
     # started would inherit that test's output pipe and keep CTest waiting for it.
-    wineboot >/dev/null 2>&1 </dev/null
+    if ! wineboot >/dev/null 2>&1 </dev/null; then
+        echo "scripts/wine-env.sh: wineboot failed in $WINEPREFIX" >&2
+        return 1
+    fi
 }
 
 # Starts Xvfb on display $1 with the remaining arguments, unless it runs; its pid goes to $2.
@@ -123,7 +127,7 @@ wine_env_start_copy() {
             fi
             touch "$prefix/.divedu-$name-ready"
         fi
-        WINEPREFIX="$prefix" DISPLAY="$display" wineserver -p >/dev/null 2>&1 </dev/null 9>&-
+        WINEPREFIX="$prefix" DISPLAY="$display" wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
         WINEPREFIX="$prefix" DISPLAY="$display" wineboot >/dev/null 2>&1 </dev/null 9>&-
     ) 9>"$DIVEDU_BUILD/.$name.lock"
 }
