@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/DriverFixture.h"
+#include "command/FunctionCodes.h"
 #include "vga/LinearHeap.h"
 #include "vga/VgaSystemDriver.h"
 #include "vga/VideoMemoryMap.h"
@@ -217,6 +218,22 @@ TEST_F(DriverVideoMemoryMapTest, TheDriverMakesTheMapOverItsAdaptersAndCanBeGive
     AddBoard(layout, 0xC0000000u, kFourMb);
     DriverSingleton->ReplaceVideoMemoryMap(new VideoMemoryMap(layout));
     ASSERT_NE(nullptr, DriverSingleton->GetVideoMemoryMap()->GetHeap(1));
+    // The system items answer from the map the driver holds: two entries, and the system's
+    // adapter 0 is an adapter entry, not an extra device.
+    int32_t value = -1;
+    EXPECT_EQ(1, driver.InquireSystem(id, 2169, &value));
+    EXPECT_EQ(2, value);
+    EXPECT_EQ(1, driver.InquireSystem(id, 2018, &value));
+    EXPECT_EQ(VALUE_DISABLE, value);
+
+    // A map without adapters: entry 0 is the board, an extra device.
+    VideoMemoryMap::Layout boardOnly = Adapters({});
+    AddBoard(boardOnly, 0xC0000000u, kFourMb);
+    DriverSingleton->ReplaceVideoMemoryMap(new VideoMemoryMap(boardOnly));
+    EXPECT_EQ(1, driver.InquireSystem(id, 2169, &value));
+    EXPECT_EQ(1, value);
+    EXPECT_EQ(1, driver.InquireSystem(id, 2018, &value));
+    EXPECT_EQ(VALUE_ENABLE, value);
     driver.FreeVgaSystem(id);
     EXPECT_EQ(nullptr, DriverSingleton) << "the map goes with the driver";
 }
