@@ -39,6 +39,9 @@ protected:
         ini_.Write(keys);
         const qor::app::SystemAllocation allocation = driver.AllocVgaSystem(0, flags);
         EXPECT_EQ(1, allocation.status);
+        // Tells a file changed by another process apart from a key the system misread.
+        EXPECT_TRUE(test::QorIniFile::ReadsBack(keys))
+            << "qor.ini changed while the system was made";
         return allocation.id;
     }
 

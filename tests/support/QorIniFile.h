@@ -68,6 +68,18 @@ public:
                << ")";
     }
 
+    // Whether the keys read back, through the driver's own call, as the file should hold them.
+    static bool ReadsBack(const Keys& keys) {
+        for (const auto& key : keys) {
+            const long expected = std::strtol(key.second, nullptr, 10);
+            if (static_cast<long>(GetPrivateProfileIntA("Vga", key.first, -12345, "qor.ini")) !=
+                expected) {
+                return false;
+            }
+        }
+        return true;
+    }
+
 private:
     static constexpr int kAttempts = 200;
     static constexpr DWORD kPauseMs = 10;
@@ -75,17 +87,6 @@ private:
     bool WriteKeys(const Keys& keys) {
         for (const auto& key : keys) {
             if (!WritePrivateProfileStringA("Vga", key.first, key.second, path_.c_str())) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    static bool ReadsBack(const Keys& keys) {
-        for (const auto& key : keys) {
-            const long expected = std::strtol(key.second, nullptr, 10);
-            if (static_cast<long>(GetPrivateProfileIntA("Vga", key.first, -12345, "qor.ini")) !=
-                expected) {
                 return false;
             }
         }
