@@ -14,6 +14,11 @@ const DualScreen* BoardsOf(const VgaDriver* owner) {
     return owner != nullptr ? owner->GetDualScreen() : nullptr;
 }
 
+const DualScreen::BoardRecord* RecordOf(const VgaDriver* owner, long board) {
+    const DualScreen* boards = BoardsOf(owner);
+    return boards != nullptr ? boards->Board(board) : nullptr;
+}
+
 const VideoMemoryMap* MapOf(const VgaDriver* owner) {
     return owner != nullptr ? owner->GetVideoMemoryMap() : nullptr;
 }
@@ -36,24 +41,23 @@ long VgaSystemBase::ExtraBoardOfEntry(long entry) const {
 }
 
 long VgaSystemBase::BoardHeadCount(long board) const {
-    const DualScreen* boards = BoardsOf(Owner());
-    const DualScreen::BoardRecord* record = boards != nullptr ? boards->Board(board) : nullptr;
+    const DualScreen::BoardRecord* record = RecordOf(Owner(), board);
     return record != nullptr ? record->headCount : 1;
 }
 
 bool VgaSystemBase::BoardHasCapabilities(long board) const {
-    const DualScreen* boards = BoardsOf(Owner());
-    const DualScreen::BoardRecord* record = boards != nullptr ? boards->Board(board) : nullptr;
+    const DualScreen::BoardRecord* record = RecordOf(Owner(), board);
     return record != nullptr && record->capabilities != 0;
 }
 
 long VgaSystemBase::BoardFrameBufferAddress(long board) const {
     const DualScreen* boards = BoardsOf(Owner());
-    return boards != nullptr ? static_cast<long>(reinterpret_cast<uintptr_t>(boards->GetFrameBufferAddress(board))) : 0;
+    return boards != nullptr
+               ? static_cast<long>(reinterpret_cast<uintptr_t>(boards->GetFrameBufferAddress(board)))
+               : 0;
 }
 
 long VgaSystemBase::BoardVideoMemorySize(long board) const {
-    const DualScreen* boards = BoardsOf(Owner());
-    const DualScreen::BoardRecord* record = boards != nullptr ? boards->Board(board) : nullptr;
+    const DualScreen::BoardRecord* record = RecordOf(Owner(), board);
     return record != nullptr ? static_cast<long>(record->head0VideoMemory) : 0;
 }

@@ -10,9 +10,9 @@
 
 #include "command/DriverFixture.h"
 #include "command/FunctionCodes.h"
-#include "support/QorIniFile.h"
 #include "dualhead/DualScreen.h"
 #include "live/VgaSystem.h"
+#include "support/QorIniFile.h"
 
 #ifndef DIVEDU_HOOK_END_OF_GRAB_DEFAULT
 #define DIVEDU_HOOK_END_OF_GRAB_DEFAULT 1

@@ -33,10 +33,7 @@ public:
     // Removes the file and Wine's cached copy of it; true once it is gone.
     bool Remove() {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            DeleteFileA(path_.c_str());
-            // The documented "flush" call drops the process's cached copy of the file.
-            WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str());
-            if (GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (TryRemove()) {
                 return true;
             }
             Sleep(kPauseMs);
@@ -47,7 +44,7 @@ public:
     // Makes the file hold exactly these keys; fails the test when it cannot.
     void Write(const Keys& keys) {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            if (Remove() && WriteKeys(keys) && ReadsBack(keys)) {
+            if (TryRemove() && WriteKeys(keys) && ReadsBack(keys)) {
                 return;
             }
             Sleep(kPauseMs);
@@ -81,8 +78,16 @@ public:
     }
 
 private:
+    // About 2 s in all for one change.
     static constexpr int kAttempts = 200;
     static constexpr DWORD kPauseMs = 10;
+
+    bool TryRemove() {
+        DeleteFileA(path_.c_str());
+        // The documented "flush" call drops the process's cached copy of the file.
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str());
+        return GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
 
     bool WriteKeys(const Keys& keys) {
         for (const auto& key : keys) {
