@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "vga/PixelConverter.h"
+#include "vga/pixel/PixelConverter.h"
 
 namespace {
 

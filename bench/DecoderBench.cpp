@@ -9,7 +9,7 @@
 
 #include "command/DriverGlobals.h"
 #include "standins/core/app/CommandPacket.h"
-#include "vga/VgaDriver.h"
+#include "vga/driver/VgaDriver.h"
 
 extern "C" void __stdcall QDVgaCommandDecoder(void* packet);
 

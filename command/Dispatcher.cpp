@@ -8,7 +8,7 @@
 #include "command/CriticalSection.h"
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
-#include "vga/VgaDriver.h"
+#include "vga/driver/VgaDriver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "command/CriticalSection.h"
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
-#include "vga/InstanceTables.h"
+#include "vga/system/InstanceTables.h"
 
 namespace {
 // Marks entry 0 of the system table, which is never a system.

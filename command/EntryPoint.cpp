@@ -9,7 +9,7 @@
 #include "command/Dispatcher.h"
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
-#include "vga/VgaDriver.h"
+#include "vga/driver/VgaDriver.h"
 
 VgaDriver* DriverSingleton = nullptr;
 CRITICAL_SECTION* CommandLock = nullptr;

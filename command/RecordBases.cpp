@@ -4,7 +4,7 @@
 #include <new>
 
 #include "command/FunctionCodes.h"
-#include "vga/TileHeap.h"
+#include "vga/buffers/TileHeap.h"
 
 DisplayRecordBase::DisplayRecordBase(const char* name, long displayNumber, long initFlags,
                                      long* status)

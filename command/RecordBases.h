@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vga/InstanceTables.h"
+#include "vga/system/InstanceTables.h"
 
 class TileHeap;
 

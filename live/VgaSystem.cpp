@@ -6,11 +6,11 @@
 #include "command/CoreApi.h"
 #include "command/ErrorRecord.h"
 #include "command/RecordBases.h"
-#include "vga/AdapterList.h"
-#include "vga/ChipIds.h"
-#include "vga/OsVersion.h"
-#include "vga/VgaSettings.h"
-#include "vga/VgaDriver.h"
+#include "vga/adapters/AdapterList.h"
+#include "vga/adapters/ChipIds.h"
+#include "vga/driver/OsVersion.h"
+#include "vga/system/VgaSettings.h"
+#include "vga/driver/VgaDriver.h"
 
 namespace {
 

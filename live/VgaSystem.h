@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "command/FunctionCodes.h"
-#include "vga/VgaSystemBase.h"
+#include "vga/system/VgaSystemBase.h"
 
 // The engine's qor.ini switches (section "Vga"). Booleans are 0 or 1; an absent key keeps
 // the built-in default.

@@ -8,7 +8,7 @@
 
 #include "standins/core/app/QorTestApi.h"
 #include "support/LinkedDriver.h"
-#include "vga/VgaDriver.h"
+#include "vga/driver/VgaDriver.h"
 
 namespace test {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "vga/VgaErrorRecord.h"
+#include "vga/driver/VgaErrorRecord.h"
 
 namespace {
 

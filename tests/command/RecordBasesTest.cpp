@@ -6,7 +6,7 @@
 
 #include "command/FunctionCodes.h"
 #include "command/RecordBases.h"
-#include "vga/TileHeap.h"
+#include "vga/buffers/TileHeap.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "standins/core/app/QorApp.h"
 #include "support/DDrawInterposer.h"
-#include "vga/AdapterList.h"
-#include "vga/ChipIds.h"
+#include "vga/adapters/AdapterList.h"
+#include "vga/adapters/ChipIds.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "standins/core/app/QorApp.h"
 #include "support/DDrawInterposer.h"
 #include "support/ScriptedDisplayDriver.h"
-#include "vga/AdapterList.h"
-#include "vga/ChipIds.h"
-#include "vga/DisplayEscapes.h"
+#include "vga/adapters/AdapterList.h"
+#include "vga/adapters/ChipIds.h"
+#include "vga/adapters/DisplayEscapes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "standins/core/app/QorTestApi.h"
 #include "support/DDrawInterposer.h"
-#include "vga/AdapterList.h"
+#include "vga/adapters/AdapterList.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "vga/DDrawSurface.h"
+#include "vga/ddraw/DDrawSurface.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "support/DDrawInterposer.h"
-#include "vga/DDrawClipper.h"
-#include "vga/DDrawDevice.h"
-#include "vga/DDrawSurface.h"
-#include "vga/OverlayKey.h"
+#include "vga/ddraw/DDrawClipper.h"
+#include "vga/ddraw/DDrawDevice.h"
+#include "vga/ddraw/DDrawSurface.h"
+#include "vga/ddraw/OverlayKey.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "vga/InstanceTables.h"
+#include "vga/system/InstanceTables.h"
 
 namespace {
 

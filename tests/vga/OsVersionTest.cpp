@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "vga/OsVersion.h"
+#include "vga/driver/OsVersion.h"
 
 namespace {
 

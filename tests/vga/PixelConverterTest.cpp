@@ -1,4 +1,4 @@
-#include "vga/PixelConverter.h"
+#include "vga/pixel/PixelConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "command/DriverFixture.h"
 #include "command/FunctionCodes.h"
-#include "vga/AdapterList.h"
+#include "vga/adapters/AdapterList.h"
 
 namespace {
 

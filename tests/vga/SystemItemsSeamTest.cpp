@@ -13,8 +13,8 @@
 #include "live/VgaSystem.h"
 #include "support/DDrawInterposer.h"
 #include "support/ScriptedDisplayDriver.h"
-#include "vga/AdapterList.h"
-#include "vga/ChipIds.h"
+#include "vga/adapters/AdapterList.h"
+#include "vga/adapters/ChipIds.h"
 
 namespace {
 

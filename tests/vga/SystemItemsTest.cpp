@@ -11,7 +11,7 @@
 #include "command/DriverFixture.h"
 #include "command/FunctionCodes.h"
 #include "live/VgaSystem.h"
-#include "vga/AdapterList.h"
+#include "vga/adapters/AdapterList.h"
 
 namespace {
 

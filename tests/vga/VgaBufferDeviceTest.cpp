@@ -17,10 +17,10 @@
 #include "command/DriverFixture.h"
 #include "support/DDrawInterposer.h"
 #include "support/ScriptedDisplayDriver.h"
-#include "vga/ChipIds.h"
-#include "vga/LinearHeap.h"
-#include "vga/VgaSystemDriver.h"
-#include "vga/VideoMemoryMap.h"
+#include "vga/adapters/ChipIds.h"
+#include "vga/buffers/LinearHeap.h"
+#include "vga/driver/VgaSystemDriver.h"
+#include "vga/buffers/VideoMemoryMap.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "command/DriverFixture.h"
 #include "standins/core/app/QorTestApi.h"
 #include "support/ScriptedDisplayDriver.h"
-#include "vga/ChipIds.h"
-#include "vga/DisplayEscapes.h"
-#include "vga/VgaInfo.h"
-#include "vga/VgaSettingsFile.h"
+#include "vga/adapters/ChipIds.h"
+#include "vga/adapters/DisplayEscapes.h"
+#include "vga/info/VgaInfo.h"
+#include "vga/info/VgaSettingsFile.h"
 
 namespace {
 

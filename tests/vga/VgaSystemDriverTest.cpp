@@ -20,11 +20,11 @@
 #include "support/DDrawInterposer.h"
 #include "support/QorIniFile.h"
 #include "support/ScriptedDisplayDriver.h"
-#include "vga/AdapterList.h"
-#include "vga/ChipIds.h"
-#include "vga/DDrawDevice.h"
-#include "vga/DDrawSurface.h"
-#include "vga/DisplayEscapes.h"
+#include "vga/adapters/AdapterList.h"
+#include "vga/adapters/ChipIds.h"
+#include "vga/ddraw/DDrawDevice.h"
+#include "vga/ddraw/DDrawSurface.h"
+#include "vga/adapters/DisplayEscapes.h"
 
 namespace {
 

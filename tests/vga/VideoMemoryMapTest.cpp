@@ -8,9 +8,9 @@
 
 #include "command/DriverFixture.h"
 #include "command/FunctionCodes.h"
-#include "vga/LinearHeap.h"
-#include "vga/VgaSystemDriver.h"
-#include "vga/VideoMemoryMap.h"
+#include "vga/buffers/LinearHeap.h"
+#include "vga/driver/VgaSystemDriver.h"
+#include "vga/buffers/VideoMemoryMap.h"
 
 namespace {
 

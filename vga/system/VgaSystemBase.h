@@ -1,0 +1,138 @@
+// The base part of every VGA system: its settings words and the base implementation of the
+// system, buffer and display operations.
+#pragma once
+
+#include <cstdint>
+
+#include "vga/system/InstanceTables.h"
+
+class CommandContext;
+class DDrawDevice;
+class DDrawSurface;
+class ErrorRecord;
+class VgaBufferRecord;
+class VgaDriver;
+
+class VgaSystemBase : public InstanceTables {
+public:
+    // Adapter indexes that name an adapter; any other value names none.
+    static constexpr long kMaxAdapters = 16;
+
+    VgaSystemBase(long deviceNumber, long initFlags, long* status, VgaDriver* owner,
+                  ErrorRecord& rec);
+    ~VgaSystemBase() override;
+
+    // Operations take the arguments of their function code less the system id, and the
+    // calling thread's record.
+    long InquireSystem(long item, void* result, ErrorRecord& rec);
+    long ControlSystem(long item, long value, ErrorRecord& rec);
+    // The items that neither of the two above knows: true when answered (or passed to the
+    // core); with `report` set a refusal is recorded in `rec`.
+    bool InquireVgaSystem(long item, void* result, ErrorRecord* rec, bool report);
+    bool ControlVgaSystem(long item, long value, ErrorRecord* rec, bool report);
+
+    long AllocChildBufferBand(long parent, long band, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec);
+    long AllocChildBuffer(long parent, long sizeX, long sizeY, long offsetX, long offsetY, long* newId, ErrorRecord& rec);
+    long CreateBuffer(long sizeX, long sizeY, long format, long attribute, long* newId, void* data, ErrorRecord& rec);
+    long AllocBuffer(long bands, long sizeX, long sizeY, long type, long attribute, long location, long pitch, void* memoryWord, long* newId, ErrorRecord& rec);
+    long FreeBuffer(long buffer, ErrorRecord& rec);
+    long TransferBufferRectB(long buffer, long x, long y, long sizeX, long sizeY, void* array, ErrorRecord& rec);
+    long TransferBufferRectA(long buffer, long x, long y, long sizeX, long sizeY, void* array, ErrorRecord& rec);
+    long TransferBufferRectExB(long buffer, long i1, long i2, long i3, long i4, long i5, long i6, void* array, ErrorRecord& rec);
+    long TransferBufferRectExA(long buffer, long i1, long i2, long i3, long i4, long i5, long i6, void* array, ErrorRecord& rec);
+    long InquireBuffer(long buffer, long item, void* result, ErrorRecord& rec);
+    long ControlBuffer(long buffer, long item, double value, ErrorRecord& rec);
+    // The buffer items that the two above do not keep themselves; true when answered (or
+    // taken by the buffer's core buffer). With `report` a refusal is recorded in `rec`.
+    bool InquireVgaBuffer(long buffer, long item, void* result, ErrorRecord* rec, bool report);
+    bool ControlVgaBuffer(long buffer, long item, double value, ErrorRecord* rec, bool report);
+    // The attribute word that an allocation of `bands` bands with the caller's word makes.
+    uint32_t CompleteBufferAttributes(long bands, uint32_t attribute);
+    // The core buffer over a new buffer's memory, and its release before the free.
+    void MapBufferToCore(long buffer, ErrorRecord& rec) override;
+    void UnmapBufferFromCore(long buffer, ErrorRecord& rec) override;
+    // Frees every buffer the system still holds, children before their parents, core buffers
+    // and memory included.
+    void ReleaseAllBuffers();
+
+    long AllocDisplay(void* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);
+    long FreeDisplay(long display, ErrorRecord& rec);
+    long ZoomDisplay(long display, long zoomX, long zoomY, ErrorRecord& rec);
+    long PanDisplay(long display, long panX, long panY, ErrorRecord& rec);
+    long SelectDisplay(long display, long buffer, long option, ErrorRecord& rec);
+    long SetDisplayLut(long display, long i1, long i2, long i3, void* lut, ErrorRecord& rec);
+    long SetDisplayKey(long display, long keyMode, long keyCondition, long keyMask, long keyColor, ErrorRecord& rec);
+    long InquireDisplay(long display, long item, void* result, ErrorRecord& rec);
+    long UpdateDisplayArea(long display, long x, long y, long sizeX, long sizeY, ErrorRecord& rec);
+    long ControlDisplay(long display, long item, long value, ErrorRecord& rec);
+    long ControlDisplayDouble(long display, long item, double value, ErrorRecord& rec);
+    long HookDisplayFunction(long display, long hookType, void* function, void* userData, void* callerAddress, ErrorRecord& rec);
+    long SelectDisplayWindow(long display, long buffer, long window, long windowFlag, ErrorRecord& rec);
+    long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
+
+    // Takes the adapter index and the depth of its desktop: the DirectDraw primary surface's
+    // when the adapter has one, else the screen's.
+    void QueryScreenDepth(long adapterIndex);
+    // The display's record, its library-wide id asked first when still unknown.
+    DisplayTableEntry* GetDisplayRecord(long display);
+    // The library-wide id of this system, asked once; 0 when the core gives none.
+    long GetLibrarySystemId();
+    // The DirectDraw device of the system's adapter, or null (also for an index that names
+    // no adapter).
+    DDrawDevice* Device() const;
+
+    // Settings words (control values -9997 and -9999).
+    long DirectDrawSwitch() const { return directDraw_; }
+    long Item2054Switch() const { return item2054_; }
+    long BottomUpDibPreference() const { return bottomUpDib_; }
+    long TopDownDibSupport() const { return topDownDibSupport_; }
+    long ScreenDepth() const { return screenDepth_; }
+    long ColorDibOrientation() const { return colorDibOrientation_; }
+
+private:
+    long FrameBufferAddress();
+
+    // Releases what a record holds (surface, DIB, heap block, core buffers) and, when it is
+    // in the table, its id; the record itself is deleted.
+    void DestroyBuffer(VgaBufferRecord* record);
+    // Enters a record whose memory was placed and answers its id; a record that was not placed,
+    // or for which no id is left (203), is destroyed and 0 answered.
+    long EnterBuffer(VgaBufferRecord* record, bool placed, ErrorRecord& rec);
+    long AllocDibBuffer(VgaBufferRecord* record, long sizeX, long sizeY, uint32_t attribute,
+                        long location, long pitch, uint8_t* memory, ErrorRecord& rec);
+    long AllocHeapBuffer(VgaBufferRecord* record, long sizeX, long sizeY, uint32_t attribute,
+                         long pitch, bool callerMemory, ErrorRecord& rec);
+    long AllocSurfaceBuffer(VgaBufferRecord* record, long sizeX, long sizeY, long type,
+                            uint32_t attribute, void* memory, ErrorRecord& rec);
+    long AllocChild(long parent, long band, bool bandCall, long sizeX, long sizeY,
+                    long offsetX, long offsetY, long* newId, ErrorRecord& rec);
+    uint32_t BufferPhysicalAddress(VgaBufferRecord* record);
+    // Gives a heap buffer's block back to the adapter's heap, once.
+    void ReleaseHeapBlock(VgaBufferRecord* record);
+    // Tells the display driver of the maker's newer chips about a video-memory surface.
+    void NotifySurface(DDrawSurface* surface, bool reg);
+
+    // The maker's dual-head boards as the video-memory map pairs them with map entries: the
+    // adapters first, then the boards whose frame buffer is no adapter's (the extra devices).
+    long VideoMemoryMapEntries() const;
+    // The board paired with an entry, -1 when none; ExtraBoardOfEntry only for the extra
+    // entries.
+    long BoardOfEntry(long entry) const;
+    long ExtraBoardOfEntry(long entry) const;
+    long BoardHeadCount(long board) const;
+    bool BoardHasCapabilities(long board) const;
+    long BoardFrameBufferAddress(long board) const;
+    long BoardVideoMemorySize(long board) const;
+
+    long directDraw_ = 0;
+    long item2054_ = 0;
+    long bottomUpDib_ = 0;
+    long topDownDibSupport_ = 0;
+    long screenDepth_ = 0;
+    long colorDibOrientation_ = 0;
+    // The words of items 3103 to 3106.
+    long itemWords_[4] = {0, 0, 0, 0};
+};
+
+// Refuses a control of four values: false, with 224 sub-code 3 recorded when `report` is set.
+bool RejectControlEx(long a, long b, long c, long d, ErrorRecord* rec, bool report);
