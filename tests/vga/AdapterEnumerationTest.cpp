@@ -146,6 +146,10 @@ TEST(AdapterGeometryTest, ARectangleBelongsToTheAdapterThatHoldsAllOfIt) {
     const Case cases[] = {
         {10, 10, 100, 100, 0},    {1100, 10, 100, 100, 1}, {1000, 10, 100, 100, -1},
         {1100, 550, 100, 100, -1}, {-20, 0, 10, 10, -1},   {2000, 0, 10, 10, -1},
+        // The right and bottom edges are exclusive.
+        {0, 0, 1024, 768, 0},      {0, 0, 1025, 768, -1},  {0, 0, 1024, 769, -1},
+        {1024, 0, 800, 600, 1},    {1024, 0, 801, 600, -1}, {1024, 0, 800, 601, -1},
+        {1023, 0, 2, 10, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);

@@ -500,8 +500,10 @@ long AdapterList::FindAdapterContaining(long x, long y, long width, long height)
     if (records_[0] == nullptr) {
         return -1;
     }
-    const int64_t right = static_cast<int64_t>(x) + width - 1;
-    const int64_t bottom = static_cast<int64_t>(y) + height - 1;
+    // Desktop rectangles end before their right and bottom edges: a rectangle one pixel into
+    // the next adapter is not drawn into this one.
+    const int64_t right = static_cast<int64_t>(x) + width;
+    const int64_t bottom = static_cast<int64_t>(y) + height;
     for (int i = 0; i < BoundedCount() && records_[i] != nullptr; ++i) {
         const RECT& r = records_[i]->DesktopRect;
         if (x >= r.left && right <= r.right && y >= r.top && bottom <= r.bottom) {

@@ -1,6 +1,7 @@
 # The buffers of a system: their records, allocation, items and core buffers; the video-memory
 # map and its heaps.
 target_sources(divedu_objs PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/BufferBytes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinearHeap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaBufferAlloc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaBufferDib.cpp

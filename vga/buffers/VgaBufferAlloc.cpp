@@ -14,6 +14,8 @@
 #include "vga/ddraw/DDrawDevice.h"
 #include "vga/ddraw/DDrawSurface.h"
 #include "vga/ddraw/DriverCommandSurface.h"
+#include "vga/ddraw/LiveSurfaces.h"
+#include "vga/buffers/BufferBytes.h"
 #include "vga/buffers/VgaBufferInternal.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/info/VgaInfo.h"
@@ -118,8 +120,7 @@ bool RefusesYuvInVideoMemory(const AdapterRecord* adapter) {
     }
 }
 
-// Bytes from one pixel to the next at a bit depth (15 bits take 2).
-long PixelBytes(long bits) { return (bits + 7) / 8; }
+using buffer_bytes::PixelBytes;
 
 void SetWord(uint8_t* address, uint8_t* words[3]) {
     for (int i = 0; i < 3; ++i) {
@@ -255,6 +256,16 @@ long VgaSystemBase::AllocBuffer(long bands, long sizeX, long sizeY, long type, l
         rec.SetError(222, 2);
         return 1;
     }
+    // Whatever holds the pixels, their bytes must be countable: a size that wraps would make
+    // a small buffer that the rows then overrun.
+    long rowBytes = 0;
+    long totalBytes = 0;
+    if (sizeX > 0 && sizeY > 0 &&
+        (!buffer_bytes::Product(PixelBytes(format->bits), sizeX, &rowBytes) ||
+         !buffer_bytes::Product(rowBytes, sizeY, &totalBytes))) {
+        rec.SetError(222, 2);
+        return 1;
+    }
 
     VgaBufferRecord* record = NewBufferRecord(rec);
     if (record == nullptr) {
@@ -286,9 +297,14 @@ long VgaSystemBase::AllocBuffer(long bands, long sizeX, long sizeY, long type, l
     record->requestedAttribute_ = a;
     record->pitchPixels_ = record->pitchBytes_ / PixelBytes(record->bitsPerPixel_);
     SetWord(record->hostAddress_, record->bandAddress_);
-    record->callerMemory_ = memoryWord;
+    // A word of 0 gave no memory: the DIB section is the driver's own and goes with the buffer.
+    record->callerMemory_ = memory != nullptr ? memoryWord : nullptr;
     record->rootId_ = id;
     record->parentId_ = 0;
+    if (!MapToCore(record, id, rec)) {
+        DestroyBuffer(record);
+        return 1;
+    }
     *out = id;
     return 1;
 }
@@ -330,13 +346,21 @@ long VgaSystemBase::AllocDibBuffer(VgaBufferRecord* record, long sizeX, long siz
     const long height = (w & kTopDown) != 0 ? -sizeY : sizeY;
     const bool pixelPitch = (flags & kLocationPitchInPixels) != 0;
     // The caller's pitch in bytes, unrounded: a DIB's rows must be exactly the caller's rows.
-    long long expected = 0;
+    long expected = 0;
     long usePitch = 0;
+    long rowBytes = 0;
+    long span = 0;
     if (callerMemory) {
-        expected = pixelPitch ? static_cast<long long>(bytesPerPixel) * pitch : pitch;
-        usePitch = expected > 0 && expected <= 0x7FFFFFFF && expected % 4 == 0
-                       ? static_cast<long>(expected)
-                       : 0;
+        // The caller's rows must be countable before anything is drawn into them; a pitch of
+        // 0 or less is no DIB's (913/1 below).
+        expected = pixelPitch && pitch <= 0 ? 0 : pitch;
+        if ((pixelPitch && pitch > 0 && !buffer_bytes::Product(bytesPerPixel, pitch, &expected)) ||
+            !buffer_bytes::Product(bytesPerPixel, sizeX, &rowBytes) ||
+            (expected >= rowBytes && !buffer_bytes::Span(expected, sizeY, rowBytes, &span))) {
+            rec.SetError(222, 2);
+            return 0;
+        }
+        usePitch = expected > 0 && expected % 4 == 0 ? expected : 0;
     }
     void* data = memory;
     BITMAPINFO* info = nullptr;
@@ -350,12 +374,13 @@ long VgaSystemBase::AllocDibBuffer(VgaBufferRecord* record, long sizeX, long siz
     record->bitmapInfo_ = info;
     record->hostAddress_ = static_cast<uint8_t*>(data);
     record->pitchBytes_ = usePitch;
-    if (callerMemory && (expected != usePitch ||
-                         expected < static_cast<long long>(sizeX) * bytesPerPixel)) {
+    if (callerMemory && (expected != usePitch || expected < rowBytes)) {
         // Rows narrower than the caller's pixels would make GDI read past their memory.
         rec.SetError(913, 1);
         return 0;
     }
+    const long ownBytes = callerMemory ? span : static_cast<long>(info->bmiHeader.biSizeImage);
+    record->memoryEnd_ = reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(ownBytes);
     return 1;
 }
 
@@ -381,13 +406,20 @@ long VgaSystemBase::AllocSurfaceBuffer(VgaBufferRecord* record, long sizeX, long
     }
     DDrawSurface* surface = nullptr;
     if (memoryWord != nullptr) {
-        // A flip chain handed over by another buffer of this driver.
+        // A flip chain of this driver's that no buffer holds; the word names nothing else.
         uint32_t word = 0;
         std::memcpy(&word, memoryWord, sizeof(word));
-        surface = reinterpret_cast<DDrawSurface*>(static_cast<uintptr_t>(word));
+        surface = live_surfaces::Take(word);
+        if (surface == nullptr) {
+            rec.SetError(223, 0);
+            return 0;
+        }
     } else {
         surface = new (std::nothrow) DDrawSurface(Device(), caps, sizeX, sizeY,
                                                   record->bitsPerPixel_, w, false, nullptr, true);
+        if (surface != nullptr) {
+            live_surfaces::Hold(surface);
+        }
     }
     if (surface == nullptr) {
         rec.SetError(223, 0);
@@ -413,6 +445,11 @@ long VgaSystemBase::AllocSurfaceBuffer(VgaBufferRecord* record, long sizeX, long
     record->physicalAddress_ = surface->PhysicalAddress();
     record->bitmapInfo_ = const_cast<BITMAPINFO*>(surface->BitmapInfo());
     record->pitchBytes_ = surface->Pitch();
+    long surfaceBytes = 0;
+    if (buffer_bytes::Product(surface->Pitch(), surface->Height(), &surfaceBytes)) {
+        record->memoryEnd_ = reinterpret_cast<uintptr_t>(surface->HostAddress()) +
+                             static_cast<uintptr_t>(surfaceBytes);
+    }
     record->attribute_ = surface->Attribute() != 0 ? surface->Attribute() : w;
     // The back buffers of a flip chain get core buffers of their own, so that the core can
     // fill them before each flip.
@@ -510,9 +547,15 @@ long VgaSystemBase::AllocChild(long parentId, long band, bool bandCall, long siz
         } else {
             record->bitmapInfo_ = info;
             const long rows = parent->Has(kTopDown) ? offsetY : parent->sizeY_ - sizeY - offsetY;
-            const long offset = (parent->bitsPerPixel_ + 7) / 8 * offsetX + rows * parent->pitchBytes_;
-            record->hostAddress_ = parent->hostAddress_ + offset;
-            placed = true;
+            long pixelOffset = 0;
+            long offset = 0;
+            if (!buffer_bytes::Product(PixelBytes(parent->bitsPerPixel_), offsetX, &pixelOffset) ||
+                !buffer_bytes::ProductPlus(rows, parent->pitchBytes_, pixelOffset, &offset)) {
+                rec.SetError(222, 2);
+            } else {
+                record->hostAddress_ = parent->hostAddress_ + offset;
+                placed = true;
+            }
         }
     }
     const long id = EnterBuffer(record, placed, rec);
@@ -541,6 +584,11 @@ long VgaSystemBase::AllocChild(long parentId, long band, bool bandCall, long siz
     SetWord(record->hostAddress_, record->bandAddress_);
     record->callerMemory_ = nullptr;
     record->rootId_ = parent->rootId_;
+    record->memoryEnd_ = parent->memoryEnd_;
+    if (!MapToCore(record, id, rec)) {
+        DestroyBuffer(record);
+        return 1;
+    }
     *out = id;
     return 1;
 }
@@ -551,29 +599,45 @@ long VgaSystemBase::FreeBuffer(long buffer, ErrorRecord& rec) {
         rec.SetError(220);
         return 1;
     }
-    if (record->overlayUse_ != 0) {
-        rec.SetError(906, 1);
+    // A refused free changes nothing: neither this buffer nor any child loses a thing.
+    if (const long inUse = FreeRefusal(buffer)) {
+        rec.SetError(906, inUse);
         return 1;
     }
-    if (record->flickerFreeUse_ != 0) {
-        rec.SetError(906, 2);
-        return 1;
-    }
-    // Children of a parent that goes would point into freed memory: they go first, and the
-    // free stops when one of them is still in use by a display.
+    // Children of a parent that goes would point into freed memory: they go first.
     const long capacity = BufferCapacity();
     for (long id = 1; id <= capacity; ++id) {
         VgaBufferRecord* child = vga_buffer::Lookup(*this, id);
         if (child != nullptr && child != record && child->parentId_ == buffer) {
             UnmapBufferFromCore(id, rec);
             FreeBuffer(id, rec);
-            if (vga_buffer::Lookup(*this, id) != nullptr) {
-                return 1;
-            }
         }
     }
     DestroyBuffer(record);
     return 1;
+}
+
+long VgaSystemBase::FreeRefusal(long buffer) const {
+    VgaBufferRecord* record = vga_buffer::Lookup(*this, buffer);
+    if (record == nullptr) {
+        return 0;
+    }
+    if (record->overlayUse_ != 0) {
+        return 1;
+    }
+    if (record->flickerFreeUse_ != 0) {
+        return 2;
+    }
+    const long capacity = BufferCapacity();
+    for (long id = 1; id <= capacity; ++id) {
+        VgaBufferRecord* child = vga_buffer::Lookup(*this, id);
+        if (child != nullptr && child != record && child->parentId_ == buffer) {
+            if (const long inUse = FreeRefusal(id)) {
+                return inUse;
+            }
+        }
+    }
+    return 0;
 }
 
 void VgaSystemBase::DestroyBuffer(VgaBufferRecord* record) {
@@ -662,10 +726,10 @@ void VgaSystemBase::ReleaseAllBuffers() {
             if (hasChild) {
                 continue;
             }
-            UnmapBufferFromCore(id, scratch);
             // The displays that used it go with the system too.
             record->overlayUse_ = 0;
             record->flickerFreeUse_ = 0;
+            UnmapBufferFromCore(id, scratch);
             DestroyBuffer(record);
             freed = true;
         }

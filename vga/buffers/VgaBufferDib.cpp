@@ -35,8 +35,16 @@ HBITMAP BuildDib(bool create, long width, long height, long bits, BITMAPINFO** h
         return nullptr;
     }
     long usedPitch = dibPitch;
+    // Rows wider than the pixels (the caller's pitch, or a child's parent's) are described by
+    // their pitch, so that GDI and DrawDib step through them as they lie in memory; whoever
+    // draws the buffer still draws only its own width.
+    long describedWidth = width;
     if (!create && *pitch != 0) {
         usedPitch = *pitch;
+        const long pixelBytes = (bits + 7) / 8;
+        if (usedPitch / pixelBytes > width) {
+            describedWidth = usedPitch / pixelBytes;
+        }
     }
     const size_t size = sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD);
     BITMAPINFO* info = static_cast<BITMAPINFO*>(std::calloc(1, size));
@@ -45,7 +53,7 @@ HBITMAP BuildDib(bool create, long width, long height, long bits, BITMAPINFO** h
     }
     BITMAPINFOHEADER& h = info->bmiHeader;
     h.biSize = sizeof(BITMAPINFOHEADER);
-    h.biWidth = width;
+    h.biWidth = describedWidth;
     h.biHeight = height;
     h.biPlanes = 1;
     h.biBitCount = static_cast<WORD>(bits == 15 ? 16 : bits);

@@ -64,6 +64,7 @@ long VgaSystemBase::AllocHeapBuffer(VgaBufferRecord* record, long sizeX, long si
     CoreBufInquire(id, kItemPitchBytes, &pitchBytes);
     record->hostAddress_ = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(host));
     record->pitchBytes_ = pitchBytes;
+    record->memoryEnd_ = static_cast<uintptr_t>(host) + bytes;
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "vga/ddraw/DDrawDevice.h"
 #include "vga/ddraw/DDrawSurface.h"
 #include "vga/driver/OsVersion.h"
+#include "vga/buffers/BufferBytes.h"
 #include "vga/buffers/VgaBufferInternal.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/driver/VgaDriver.h"
@@ -69,6 +70,47 @@ bool Whole(double value, long* out) {
     }
     *out = static_cast<long>(value);
     return true;
+}
+
+// A control value as a 32-bit word: signed or unsigned, so that a type or attribute with bit
+// 31 set may come as either double; its low 32 bits are kept.
+bool Word32(double value, uint32_t* out) {
+    if (!std::isfinite(value) || value < -2147483648.0 || value >= 4294967296.0) {
+        return false;
+    }
+    *out = static_cast<uint32_t>(static_cast<int64_t>(value));
+    return true;
+}
+
+// Rows of `sizeX` pixels, `pitch` bytes apart, `sizeY` of them from the buffer's first pixel,
+// stay within the memory the buffer owns.
+bool RowsFit(const VgaBufferRecord& r, long sizeX, long sizeY, long pitch) {
+    long rowBytes = 0;
+    long span = 0;
+    if (r.memoryEnd_ == 0 || sizeX <= 0 ||
+        !buffer_bytes::Product(buffer_bytes::PixelBytes(r.bitsPerPixel_), sizeX, &rowBytes) ||
+        !buffer_bytes::Span(pitch, sizeY, rowBytes, &span)) {
+        return false;
+    }
+    const uintptr_t first = reinterpret_cast<uintptr_t>(r.hostAddress_);
+    return first <= r.memoryEnd_ && static_cast<uintptr_t>(span) <= r.memoryEnd_ - first;
+}
+
+// The core buffer took the control; false, with the core's refusal pending (or 224/2 when it
+// left none), when it did not.
+bool CoreTook(long core, long item, double value, ErrorRecord& rec) {
+    if (core == 0) {
+        return true;
+    }
+    const long pending = CoreErrGetCode(13, 0);
+    const long answer = CoreBufControl(core, item, value);
+    if (answer != -1 && (pending != 0 || CoreErrGetCode(13, 0) == 0)) {
+        return true;
+    }
+    if (CoreErrGetCode(13, 0) == 0) {
+        rec.SetError(224, 2);
+    }
+    return false;
 }
 
 }  // namespace
@@ -277,52 +319,73 @@ long VgaSystemBase::ControlBuffer(long buffer, long item, double value, ErrorRec
             rec.SetError(224, 2);
         }
         return 1;
-    case 1002:
-    case 1003:
     case 1008:
-    case 1013:
-        if (!whole) {
+    case 1013: {
+        uint32_t word = 0;
+        if (!Word32(value, &word)) {
             rec.SetError(224, 2);
             return 1;
         }
-        if (item == 1002) {
-            r->sizeX_ = v;
-        } else if (item == 1003) {
-            r->sizeY_ = v;
-        } else if (item == 1008) {
-            r->signFlag_ = static_cast<uint32_t>(v) & ~0xFFu;
+        if (!CoreTook(r->coreBuffer_, item, value, rec)) {
+            return 1;
+        }
+        if (item == 1008) {
+            r->signFlag_ = word & ~0xFFu;
             r->type_ = static_cast<uint32_t>(r->typeBits_) | r->signFlag_;
         } else {
-            r->requestedAttribute_ = static_cast<uint32_t>(v);
+            r->requestedAttribute_ = word;
         }
-        break;
+        return 1;
+    }
     case 1007:
-    case kItemPitchPixels:
-    case kItemPitchBytes:
-        // Pitches and element sizes divide later conversions: 0 or less would crash them.
+        // Element sizes divide later conversions: 0 or less would crash them.
         if (!whole || v <= 0) {
             rec.SetError(224, 2);
             return 1;
         }
-        if (item == 1007) {
+        if (CoreTook(r->coreBuffer_, item, value, rec)) {
             r->typeBits_ = v;
-        } else if (item == kItemPitchPixels) {
-            r->pitchPixels_ = v;
-            r->pitchBytes_ = static_cast<long>(static_cast<long long>(r->typeBits_) * v / 8);
-        } else {
-            r->pitchBytes_ = v;
-            r->pitchPixels_ =
-                r->typeBits_ > 0 ? static_cast<long>(static_cast<long long>(v) * 8 / r->typeBits_) : 0;
         }
-        break;
+        return 1;
+    case 1002:
+    case 1003:
+    case kItemPitchPixels:
+    case kItemPitchBytes: {
+        // The geometry the value makes must keep every row inside the buffer's memory: the
+        // transfers and the children write where the record's rows say.
+        const long pixelBytes = buffer_bytes::PixelBytes(r->bitsPerPixel_);
+        long sizeX = r->sizeX_;
+        long sizeY = r->sizeY_;
+        long pitchBytes = r->pitchBytes_;
+        const bool counted = whole && v > 0 &&
+                             (item != kItemPitchPixels ||
+                              buffer_bytes::Product(v, pixelBytes, &pitchBytes));
+        if (counted) {
+            if (item == 1002) {
+                sizeX = v;
+            } else if (item == 1003) {
+                sizeY = v;
+            } else if (item == kItemPitchBytes) {
+                pitchBytes = v;
+            }
+        }
+        if (!counted || !RowsFit(*r, sizeX, sizeY, pitchBytes)) {
+            rec.SetError(224, 2);
+            return 1;
+        }
+        if (!CoreTook(r->coreBuffer_, item, value, rec)) {
+            return 1;
+        }
+        r->sizeX_ = sizeX;
+        r->sizeY_ = sizeY;
+        r->pitchBytes_ = pitchBytes;
+        r->pitchPixels_ = pitchBytes / pixelBytes;
+        return 1;
+    }
     default:
         ControlVgaBuffer(buffer, item, value, &rec, true);
         return 1;
     }
-    if (r->coreBuffer_ != 0) {
-        CoreBufControl(r->coreBuffer_, item, value);
-    }
-    return 1;
 }
 
 bool VgaSystemBase::ControlVgaBuffer(long buffer, long item, double value, ErrorRecord* rec,
@@ -388,16 +451,23 @@ long VgaSystemBase::TransferBufferRectExB(long buffer, long i1, long i2, long i3
 }
 
 void VgaSystemBase::MapBufferToCore(long buffer, ErrorRecord& rec) {
-    VgaBufferRecord* r = vga_buffer::Lookup(*this, buffer);
-    if (r == nullptr || r->coreBuffer_ != 0) {
-        return;
+    // The allocations map their buffers themselves, so that a refused mapping fails them; this
+    // finds only buffers that have their core buffer already or that get none.
+    if (VgaBufferRecord* r = vga_buffer::Lookup(*this, buffer)) {
+        MapToCore(r, buffer, rec);
+    }
+}
+
+bool VgaSystemBase::MapToCore(VgaBufferRecord* r, long buffer, ErrorRecord& rec) {
+    if (r->coreBuffer_ != 0) {
+        return true;
     }
     const long pending = CoreErrGetCode(13, 0);
     long id = 0;
     if (r->IsChild()) {
         VgaBufferRecord* parent = vga_buffer::Lookup(*this, r->parentId_);
         if (parent == nullptr || parent->coreBuffer_ == 0) {
-            return;
+            return true;
         }
         // The core names a single band by its selector.
         const long band = r->bandCount_ == 1 && parent->bandCount_ == 3
@@ -435,15 +505,24 @@ void VgaSystemBase::MapBufferToCore(long buffer, ErrorRecord& rec) {
     if (id != 0) {
         r->coreBuffer_ = id;
         r->ownsCoreBuffer_ = 1;
-    } else if (pending == 0) {
-        // A buffer without a core buffer is still a buffer: its refusal fails no command.
-        CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
+        // A physical route the core refused before the host route worked is no error.
+        if (pending == 0 && CoreErrGetCode(13, 0) != 0) {
+            CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
+        }
+        return true;
     }
+    // Every transfer and core item would fail on a buffer without its core buffer: the
+    // allocation fails instead, with the core's reason for the caller.
+    if (CoreErrGetCode(13, 0) == 0) {
+        rec.SetError(223, 1);
+    }
+    return false;
 }
 
 void VgaSystemBase::UnmapBufferFromCore(long buffer, ErrorRecord& rec) {
     VgaBufferRecord* r = vga_buffer::Lookup(*this, buffer);
-    if (r == nullptr) {
+    // A free that will be refused keeps the buffer, and its children, as they are.
+    if (r == nullptr || FreeRefusal(buffer) != 0) {
         return;
     }
     // The core frees no buffer that still has children: a parent freed before its children

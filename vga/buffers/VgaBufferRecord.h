@@ -121,6 +121,10 @@ public:
     // Set once the heap block at physicalAddress_ was taken from the adapter's heap, so that
     // exactly that block goes back.
     uint8_t ownsHeapBlock_ = 0;
+    // One past the last byte the buffer's rows may reach: the end of its DIB section, surface,
+    // heap block or the caller's rows (a child's is its parent's). Geometry controls keep the
+    // rows before it; 0 when unknown, and then they change nothing.
+    uintptr_t memoryEnd_ = 0;
 
 private:
     // Gives the DC back; true when it went.

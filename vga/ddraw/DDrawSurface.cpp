@@ -8,6 +8,7 @@
 #include "vga/ddraw/DDrawClipper.h"
 #include "vga/ddraw/DDrawDevice.h"
 #include "vga/ddraw/DDrawPalette.h"
+#include "vga/ddraw/LiveSurfaces.h"
 #include "vga/driver/OsVersion.h"
 #include "vga/ddraw/OverlayKey.h"
 
@@ -238,6 +239,9 @@ DDrawSurface::DDrawSurface(DDrawDevice* device, DWORD caps, long sizeX, long siz
         return;
     }
     Attach(caps, sizeX, sizeY, keepLocked, chromaFill);
+    if (ok_ != 0 && (caps & DDSCAPS_COMPLEX) != 0) {
+        live_surfaces::Add(this);
+    }
 }
 
 DDrawSurface::DDrawSurface(DDrawSurface* parent, long offsetX, long offsetY, long sizeX,
@@ -453,6 +457,7 @@ void DDrawSurface::CollectBackBuffers(DWORD caps, long sizeX, long sizeY, bool k
 }
 
 DDrawSurface::~DDrawSurface() {
+    live_surfaces::Remove(this);
     if (emulationBuffer_ != 0) {
         VideoScaler* scaler = device_ != nullptr ? device_->Emulation() : nullptr;
         if (root_ == nullptr && scaler != nullptr) {

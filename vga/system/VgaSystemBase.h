@@ -107,6 +107,12 @@ private:
     long AllocChild(long parent, long band, bool bandCall, long sizeX, long sizeY,
                     long offsetX, long offsetY, long* newId, ErrorRecord& rec);
     uint32_t BufferPhysicalAddress(VgaBufferRecord* record);
+    // 906's sub-code when the buffer or one of its children is in use by a display (1 overlay,
+    // 2 flicker-free), else 0: the free may go ahead.
+    long FreeRefusal(long buffer) const;
+    // Gives a new buffer its core buffer; false when the core refused it, with the core's
+    // error left pending (or 223/1 recorded when it left none), so that the allocation fails.
+    bool MapToCore(VgaBufferRecord* record, long buffer, ErrorRecord& rec);
     // Gives a heap buffer's block back to the adapter's heap, once.
     void ReleaseHeapBlock(VgaBufferRecord* record);
     // Tells the display driver of the maker's newer chips about a video-memory surface.
