@@ -10,6 +10,7 @@
 
 #include "command/DriverFixture.h"
 #include "command/FunctionCodes.h"
+#include "standins/core/app/QorTestApi.h"
 #include "live/VgaSystem.h"
 #include "support/DDrawInterposer.h"
 #include "support/ScriptedDisplayDriver.h"
@@ -132,6 +133,43 @@ TEST_F(SystemItemsSeamTest, ASecondAdapterShowsInTheAdapterItems) {
     }
     EXPECT_EQ(1, Value(second.id, 2171));
     EXPECT_NE(Value(first, 2103), Value(second.id, 2103)) << "a DirectDraw object per adapter";
+}
+
+// The frame-buffer item locks the primary surface; a lost one that IsLost confirms is
+// restored and locked once more, any other failed lock answers 0.
+TEST_F(SystemItemsSeamTest, TheFrameBufferOfALostPrimaryIsFoundAfterItsRestore) {
+    test::DDrawInterposer ddraw;
+    ASSERT_TRUE(ddraw.Installed());
+    const long sys = Alloc();
+    QorTestSetHostSystemItem(1018, 0x12340000);
+    IDirectDrawSurface* primary =
+        reinterpret_cast<IDirectDrawSurface*>(static_cast<uintptr_t>(Value(sys, 1022)));
+    ASSERT_NE(nullptr, primary);
+    ASSERT_EQ(0x12340000, Value(sys, 2030));
+    struct Case {
+        const char* what;
+        bool lost;  // else only the next lock answers "lost"
+        int32_t address;
+        int restores;
+    } cases[] = {
+        {"lost", true, 0x12340000, 1},
+        {"a lock that only says lost", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int restores = ddraw.RestoreCalls();
+        const int locks = ddraw.SurfaceCalls(test::DDrawInterposer::kLock);
+        if (c.lost) {
+            ASSERT_TRUE(test::DDrawInterposer::LoseSurface(primary));
+        } else {
+            ddraw.FailSurfaceCall(test::DDrawInterposer::kLock, DDERR_SURFACELOST,
+                                  DDSCAPS_PRIMARYSURFACE, 1);
+        }
+        EXPECT_EQ(c.address, Value(sys, 2030));
+        EXPECT_EQ(restores + c.restores, ddraw.RestoreCalls());
+        EXPECT_EQ(locks + 1 + c.restores, ddraw.SurfaceCalls(test::DDrawInterposer::kLock));
+    }
+    EXPECT_EQ(0x12340000, Value(sys, 2030)) << "the primary is usable again";
 }
 
 TEST_F(SystemItemsSeamTest, WithoutDirectDrawNoAdapterHasADevice) {

@@ -15,10 +15,15 @@
 
 #include "command/CoreApi.h"
 #include "command/DriverFixture.h"
+#include "live/VgaSystem.h"
+#include "standins/core/app/ObjectIds.h"
 #include "support/DDrawInterposer.h"
 #include "support/ScriptedDisplayDriver.h"
 #include "vga/adapters/ChipIds.h"
 #include "vga/buffers/LinearHeap.h"
+#include "vga/buffers/VgaBufferRecord.h"
+#include "vga/ddraw/DDrawSurface.h"
+#include "vga/driver/VgaDriver.h"
 #include "vga/driver/VgaSystemDriver.h"
 #include "vga/buffers/VideoMemoryMap.h"
 
@@ -67,6 +72,17 @@ protected:
         return words[0];
     }
     static long Error() { return test::FetchPendingError(); }
+    VgaSystem* System() const { return DriverSingleton->FindSystem(qor::LocalSystemOf(system_)); }
+    // The driver's record of a buffer the core names.
+    VgaBufferRecord* Record(long id) const {
+        return static_cast<VgaBufferRecord*>(System()->GetBuffer(qor::LocalNumberOf(id)));
+    }
+    long OverFlipChain(long attribute, const uint32_t* word) {
+        long id = -1;
+        CoreBufCreateOnMemory(system_, 3, 64, 32, 8, attribute, static_cast<long>(0x88000000u), 0,
+                              word, &id);
+        return id;
+    }
 
     long system_ = 0;
 };
@@ -218,6 +234,39 @@ TEST_F(VgaSurfaceBufferTest, FreeingTheSystemReleasesBuffersOfEveryKind) {
     }
 }
 
+// A buffer over a flip chain takes the chain over: only one this driver made, that still
+// exists and that no buffer holds.
+TEST_F(VgaSurfaceBufferTest, AFlipChainIsTakenOverOnlyWhenLiveAndHeldByNoBuffer) {
+    OpenSystem();
+    const long chainWord = kImage | kOverlay | kVideoMemory | kFlipChain | kYuy2;
+    const DWORD caps = DDSCAPS_VIDEOMEMORY | DDSCAPS_OVERLAY | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    DDrawSurface* chain = new DDrawSurface(System()->Device(), caps, 64, 32, 16, 0x54AA1C00,
+                                           false, nullptr, true);
+    ASSERT_TRUE(chain->Ok());
+    const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chain));
+    const long taken = OverFlipChain(chainWord, &word);
+    ASSERT_NE(0, taken) << Error();
+    EXPECT_EQ(chain, Record(taken)->surface_);
+    EXPECT_EQ(static_cast<long>(reinterpret_cast<uintptr_t>(chain->HostAddress())),
+              Inquire(taken, 0x80000000));
+
+    const long own = Alloc(3, 64, 32, chainWord);
+    ASSERT_NE(0, own) << Error();
+    const uint32_t ownWord =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Record(own)->surface_));
+    const int live = DDrawInterposer::LiveSurfaces();
+    for (const uint32_t* held : {&word, &ownWord}) {
+        EXPECT_EQ(0, OverFlipChain(chainWord, held));
+        EXPECT_EQ(2230, Error());
+    }
+    EXPECT_EQ(live, DDrawInterposer::LiveSurfaces());
+    EXPECT_EQ(1, CoreBufFree(taken));  // the chain goes with the buffer that took it
+    EXPECT_EQ(0, OverFlipChain(chainWord, &word)) << "a freed chain";
+    EXPECT_EQ(2230, Error());
+    EXPECT_EQ(1, CoreBufFree(own));
+    EXPECT_EQ(buffersBefore_, QorTestBufferCount());
+}
+
 TEST_F(VgaSurfaceBufferTest, WineRefusingTheCommandSurfaceCostsTheBufferNothing) {
     interposer_->ReportDeviceIds(chip_ids::kMakerVendor, chip_ids::kPvkL);
     OpenSystem();
@@ -305,6 +354,45 @@ TEST_F(VgaHeapBufferTest, AnExhaustedHeapAndARefusingCoreEndWithoutAnErrorOrALos
     EXPECT_EQ(long(kHeapBase + 63 * 0x10000), Physical(last));
     EXPECT_EQ(1, CoreBufFree(last));
     EXPECT_EQ(1, CoreBufFree(most));
+}
+
+// A free refused because a display uses the buffer, or one of its children, takes nothing
+// away: every core buffer stays, and transfers go on working.
+TEST_F(VgaBufferDeviceTest, ARefusedFreeLeavesEveryBufferWithItsCoreBuffer) {
+    OpenSystem();
+    const long buffersBefore = QorTestBufferCount();
+    const long parent = Alloc(1, 64, 64, kImage);
+    ASSERT_NE(0, parent) << Error();
+    const long child = Child(parent, 0, 0, 16, 16);
+    const long other = Child(parent, 16, 16, 16, 16);
+    ASSERT_NE(0, child);
+    ASSERT_NE(0, other);
+    const struct {
+        const char* what;
+        long freed, inUse;
+        long VgaBufferRecord::*mark;
+        long error;
+    } cases[] = {
+        {"overlay buffer", child, child, &VgaBufferRecord::overlayUse_, 9061},
+        {"parent of an overlay buffer", parent, child, &VgaBufferRecord::overlayUse_, 9061},
+        {"parent of a flicker-free buffer", parent, other, &VgaBufferRecord::flickerFreeUse_, 9062},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record(c.inUse)->*c.mark = 1;
+        CoreBufFree(c.freed);
+        EXPECT_EQ(c.error, Error());
+        Record(c.inUse)->*c.mark = 0;
+        for (long id : {parent, child, other}) {
+            EXPECT_NE(0, Inquire(id, 5020)) << id;
+            uint8_t data[4] = {1, 2, 3, 4};
+            CoreBufTransferRectB(id, 0, 0, 2, 2, data);
+            EXPECT_EQ(0, Error()) << id;
+        }
+    }
+    EXPECT_EQ(1, CoreBufFree(parent));
+    EXPECT_EQ(0, Error());
+    EXPECT_EQ(buffersBefore, QorTestBufferCount());
 }
 
 // Children of DIBs lie in their parent's rows as GDI stores them.

@@ -217,14 +217,6 @@ TEST_F(VgaBufferTest, ControlsRefuseValuesThatWouldBreakLaterDivisions) {
     EXPECT_EQ(32, Inquire(id, 0x08000000));
     EXPECT_EQ(8, Inquire(id, 1007));
 
-    CoreBufControl(id, 0x08000000, 1024.0);
-    EXPECT_EQ(0, Error());
-    EXPECT_EQ(1024, Inquire(id, 0x08000000));
-    EXPECT_EQ(1024, Inquire(id, 0x20000000));
-    QorTestBufferInfo info{};
-    ASSERT_EQ(1, QorTestGetBufferInfo(Inquire(id, 5020), &info));
-    EXPECT_EQ(1024, info.pitchBytes) << "passed on to the core buffer";
-
     CoreBufControl(id, 5079, 2.0);
     EXPECT_EQ(2, Inquire(id, 5079));
     CoreBufControl(id, 5079, 4.0);
@@ -234,18 +226,221 @@ TEST_F(VgaBufferTest, ControlsRefuseValuesThatWouldBreakLaterDivisions) {
     EXPECT_EQ(0, Inquire(id, 5020)) << "the core buffer is not offered while unused";
 }
 
-TEST_F(VgaBufferTest, WithoutACoreBufferTransfersFailAndTheAllocationStillSucceeds) {
-    QorTestInjectFailure("CoreBufCreateOnMemory", 1, QOR_STANDIN_ERROR_INJECTED);
-    const long id = Alloc(1, 32, 32, kImage);
+TEST_F(VgaBufferTest, GeometryControlsKeepEveryRowInTheBuffersMemory) {
+    // 32 x 32 Q_MONO8 rows of the caller's, then a guard the driver must never reach.
+    std::vector<uint8_t> memory(1024 + 256, 0xEE);
+    const long own = Alloc(1, 32, 32, kImage);  // a DIB section of 1024 bytes
+    const long caller = OnMemory(1, 32, 32, kImage, kHostBytes, 32, memory.data());
+    const long wide = Alloc(1, 64, 48, kImage);
+    ASSERT_NE(0, own);
+    ASSERT_NE(0, caller);
+    ASSERT_NE(0, wide);
+    struct Case {
+        long id, item;
+        double value;
+        long error, pitch, sizeX, sizeY;  // what the buffer holds afterwards
+    } cases[] = {
+        {own, 0x08000000, 1024.0, 2242, 32, 32, 32},
+        {own, 0x08000000, 65536.0, 2242, 32, 32, 32},
+        {own, 0x20000000, 33.0, 2242, 32, 32, 32},  // the last row ends 31 bytes past
+        {own, 0x08000000, 16.0, 2242, 32, 32, 32},  // rows narrower than the pixels
+        {own, 0x08000000, 32.0, 0, 32, 32, 32},
+        {caller, 0x08000000, 1024.0, 2242, 32, 32, 32},
+        {caller, 0x20000000, 33.0, 2242, 32, 32, 32},
+        {wide, 1002, 100000.0, 2242, 64, 64, 48},
+        {wide, 1002, 65.0, 2242, 64, 64, 48},
+        {wide, 1003, 49.0, 2242, 64, 64, 48},
+        {wide, 1002, 0.0, 2242, 64, 64, 48},
+        {wide, 1003, -1.0, 2242, 64, 64, 48},
+        {wide, 1003, 24.0, 0, 64, 64, 24},
+        {wide, 1002, 32.0, 0, 64, 32, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " item " << c.item << " = " << c.value);
+        CoreBufControl(c.id, c.item, c.value);
+        EXPECT_EQ(c.error, Error());
+        EXPECT_EQ(c.pitch, Inquire(c.id, 0x08000000));
+        EXPECT_EQ(c.sizeX, Inquire(c.id, 1002));
+        EXPECT_EQ(c.sizeY, Inquire(c.id, 1003));
+        // The core buffer holds what the record holds.
+        QorTestBufferInfo info{};
+        ASSERT_EQ(1, QorTestGetBufferInfo(Inquire(c.id, 5020), &info));
+        EXPECT_EQ(c.pitch, info.pitchBytes);
+        EXPECT_EQ(c.sizeX, info.sizeX);
+        EXPECT_EQ(c.sizeY, info.sizeY);
+    }
+    // A write of the caller's last row stays in their rows.
+    std::vector<uint8_t> row(32, 0x11);
+    CoreBufTransferRectB(caller, 0, 31, 32, 1, row.data());
+    EXPECT_EQ(0, Error());
+    EXPECT_EQ(0x11, memory[31 * 32]);
+    EXPECT_EQ(std::vector<uint8_t>(256, 0xEE), std::vector<uint8_t>(memory.begin() + 1024, memory.end()));
+    EXPECT_EQ(0, Child(wide, 90000, 0, 8, 8));
+    EXPECT_EQ(2222, Error());
+    for (long id : {own, caller, wide}) {
+        EXPECT_EQ(1, CoreBufFree(id));
+    }
+}
+
+TEST_F(VgaBufferTest, PixelPitchesCountPixelsNotElements) {
+    const long id = Alloc(3, 100, 10, kImage | kBgr24);
     ASSERT_NE(0, id);
-    EXPECT_EQ(0, Error()) << "the mapping never fails a command";
-    EXPECT_EQ(0, Inquire(id, 5020));
-    uint8_t data[4] = {};
-    CoreBufTransferRectA(id, 0, 0, 2, 2, data);
-    EXPECT_EQ(2381, Error());
-    Inquire(id, 123456);
-    EXPECT_EQ(2201, Error());
+    ASSERT_EQ(300, Inquire(id, 0x08000000));
+    CoreBufControl(id, 0x20000000, 100.0);
+    EXPECT_EQ(0, Error());
+    EXPECT_EQ(300, Inquire(id, 0x08000000));
+    EXPECT_EQ(100, Inquire(id, 0x20000000));
+    CoreBufControl(id, 0x08000000, 300.0);
+    EXPECT_EQ(0, Error());
+    EXPECT_EQ(100, Inquire(id, 0x20000000));
+    // A child starts 3 bytes a pixel and 300 bytes a row into its bottom-up parent.
+    const long child = Child(id, 2, 5, 10, 4);
+    ASSERT_NE(0, child);
+    EXPECT_EQ(Inquire(id, 0x80000000) + (10 - 4 - 5) * 300 + 2 * 3, Inquire(child, 0x80000000));
     EXPECT_EQ(1, CoreBufFree(id));
+}
+
+TEST_F(VgaBufferTest, TypeAndAttributeControlsTakeAnyThirtyTwoBitWord) {
+    const long id = Alloc(1, 16, 16, kImage);
+    ASSERT_NE(0, id);
+    struct Case {
+        long item;
+        double value;
+        long error, answer;
+    } cases[] = {
+        {1008, 2147483656.0, 0, static_cast<long>(0x80000008u)},  // the sign, given unsigned
+        {1008, 8.0, 0, 8},
+        {1008, -2147483640.0, 0, static_cast<long>(0x80000008u)},
+        {1013, 4294967295.0, 0, -1},
+        {1013, -2147483648.0, 0, static_cast<long>(0x80000000u)},
+        {1013, 4294967296.0, 2242, static_cast<long>(0x80000000u)},
+        {1008, -2147483649.0, 2242, static_cast<long>(0x80000008u)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " = " << c.value);
+        CoreBufControl(id, c.item, c.value);
+        EXPECT_EQ(c.error, Error());
+        EXPECT_EQ(c.answer, Inquire(id, c.item));
+    }
+    EXPECT_EQ(1, CoreBufFree(id));
+}
+
+TEST_F(VgaBufferTest, AControlTheCoreRefusesLeavesTheRecordAsItWas) {
+    const long parent = Alloc(1, 64, 48, kImage);
+    ASSERT_NE(0, parent);
+    const long child = Child(parent, 0, 0, 8, 8);
+    ASSERT_NE(0, child);
+    // The driver would take it; the core keeps the geometry of a buffer with children.
+    CoreBufControl(parent, 1002, 32.0);
+    EXPECT_EQ(QOR_STANDIN_ERROR_ARGUMENT * 10, Error());
+    EXPECT_EQ(64, Inquire(parent, 1002));
+    EXPECT_EQ(1, CoreBufFree(child));
+    CoreBufControl(parent, 1002, 32.0);
+    EXPECT_EQ(0, Error());
+    EXPECT_EQ(32, Inquire(parent, 1002));
+    EXPECT_EQ(1, CoreBufFree(parent));
+}
+
+TEST_F(VgaBufferTest, CallerRowsWiderThanTheBufferAreDescribedByTheirPitch) {
+    std::vector<uint8_t> memory(256 * 48);
+    struct Case {
+        long bands, sizeX, attribute, location, pitch, described;
+    } cases[] = {
+        {1, 64, kImage, kHostBytes, 256, 256},
+        {3, 12, kImage | kBgr24, kHostPixels, 16, 16},
+        {1, 64, kImage, kHostBytes, 64, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        const long id = OnMemory(c.bands, c.sizeX, 48, c.attribute, c.location, c.pitch,
+                                 memory.data());
+        ASSERT_NE(0, id) << Error();
+        const BITMAPINFO* info =
+            reinterpret_cast<const BITMAPINFO*>(static_cast<uintptr_t>(Inquire(id, 3154)));
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(c.described, info->bmiHeader.biWidth);
+        EXPECT_EQ(c.sizeX, Inquire(id, 1002)) << "the buffer itself keeps its width";
+        // A child of those rows is described by them too.
+        const long child = Child(id, 4, 4, 8, 8);
+        ASSERT_NE(0, child);
+        const BITMAPINFO* childInfo =
+            reinterpret_cast<const BITMAPINFO*>(static_cast<uintptr_t>(Inquire(child, 3154)));
+        ASSERT_NE(nullptr, childInfo);
+        EXPECT_EQ(c.described, childInfo->bmiHeader.biWidth);
+        EXPECT_EQ(1, CoreBufFree(id));
+    }
+}
+
+TEST_F(VgaBufferTest, SizesWhoseBytesOverflowAreRefusedOnEveryPath) {
+    std::vector<uint8_t> memory(64);
+    struct Case {
+        const char* what;
+        long bands, sizeX, sizeY, attribute, location, pitch;
+        const void* memory;
+    } cases[] = {
+        {"DirectDraw surface", 1, 17, 0x7FFFFFFF, kImage | 0x800000, 0, 0, nullptr},
+        {"DIB section", 1, 0x10000, 0x10000, kImage, 0, 0, nullptr},
+        {"row bytes", 3, 0x40000000, 2, kImage | kBgr24, 0, 0, nullptr},
+        {"caller rows", 1, 64, 0x10000, kImage, kHostBytes, 0x10000, memory.data()},
+        {"caller pixel pitch", 3, 8, 2, kImage | kBgr24, kHostPixels, 0x40000000, memory.data()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long id = c.memory != nullptr
+                            ? OnMemory(c.bands, c.sizeX, c.sizeY, c.attribute, c.location,
+                                       c.pitch, c.memory)
+                            : Alloc(c.bands, c.sizeX, c.sizeY, c.attribute);
+        EXPECT_EQ(0, id);
+        EXPECT_EQ(2222, Error());
+    }
+    EXPECT_EQ(buffersBefore_, QorTestBufferCount());
+}
+
+TEST_F(VgaBufferTest, AMemoryWordOfZeroGivesTheDriversOwnSectionWhichGoesWithTheBuffer) {
+    const long id = OnMemory(1, 64, 48, kImage, kHostBytes, 64, nullptr);
+    ASSERT_NE(0, id) << Error();
+    HBITMAP section = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(Inquire(id, 3147)));
+    ASSERT_NE(nullptr, section);
+    BITMAP bitmap{};
+    EXPECT_NE(0, GetObjectA(section, sizeof(bitmap), &bitmap));
+    EXPECT_EQ(1, CoreBufFree(id));
+    EXPECT_EQ(0, GetObjectA(section, sizeof(bitmap), &bitmap)) << "the section was left behind";
+}
+
+TEST_F(VgaBufferTest, AFlipChainWordThatNamesNoLiveChainIsRefused) {
+    std::vector<uint8_t> zeros(256);
+    const long id = OnMemory(3, 64, 48, 0x54AA1104, kHostBytes, 256, zeros.data());
+    EXPECT_EQ(0, id);
+    EXPECT_EQ(2230, Error());
+    EXPECT_EQ(std::vector<uint8_t>(256), zeros) << "nothing behind the word was touched";
+    EXPECT_EQ(buffersBefore_, QorTestBufferCount());
+}
+
+TEST_F(VgaBufferTest, ACoreBufferTheCoreRefusesFailsTheAllocation) {
+    const long parent = Alloc(1, 32, 32, kImage);
+    ASSERT_NE(0, parent);
+    const long before = QorTestBufferCount();
+    struct Case {
+        const char* function;
+        long injected, error;
+        bool child;
+    } cases[] = {
+        {"CoreBufCreateOnMemory", QOR_STANDIN_ERROR_INJECTED, QOR_STANDIN_ERROR_INJECTED * 10, false},
+        {"CoreBufCreateOnMemory", 0, 2231, false},  // a refusal without a reason
+        {"CoreBufChildBand", QOR_STANDIN_ERROR_INJECTED, QOR_STANDIN_ERROR_INJECTED * 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        QorTestInjectFailure(c.function, 1, c.injected);
+        const long id = c.child ? Child(parent, 0, 0, 8, 8) : Alloc(1, 32, 32, kImage);
+        EXPECT_EQ(0, id);
+        EXPECT_EQ(c.error, Error());
+        EXPECT_EQ(before, QorTestBufferCount()) << "what was made is freed";
+    }
+    uint8_t data[4] = {};
+    CoreBufTransferRectB(parent, 0, 0, 2, 2, data);
+    EXPECT_EQ(0, Error());
+    EXPECT_EQ(1, CoreBufFree(parent));
 }
 
 TEST_F(VgaBufferTest, FreeingTheSystemReleasesEveryBuffer) {
