@@ -68,31 +68,38 @@ TEST_F(SystemLifetimeTest, InquiriesOfASystemFreedMeanwhileAnswerTheListOrMinusO
             freerFailures += commands.FreeVgaSystem(id) != 1;
         }
     });
-    long answered = 0, wrong = 0;
-    for (RaceClock clock; clock.Running();) {
-        uint8_t list[kTypeListBytes + 8];
-        std::memset(list, 0xEE, sizeof(list));
-        const int32_t status = driver.InquireSystem(target, 2063, list);
-        bool untouchedTail = true;
-        for (size_t i = kTypeListBytes; i < sizeof(list); ++i) {
-            untouchedTail = untouchedTail && list[i] == 0xEE;
-        }
-        if (status == 1) {
-            ++answered;
-            wrong += std::memcmp(list, expected, kTypeListBytes) != 0 || !untouchedTail;
-        } else {
-            bool untouched = untouchedTail;
-            for (size_t i = 0; i < kTypeListBytes; ++i) {
-                untouched = untouched && list[i] == 0xEE;
+    // Two inquiring threads, so that the free meets an inquiry in flight often.
+    std::atomic<long> answered{0}, wrong{0};
+    auto inquire = [&] {
+        const qor::app::Commands commands = test::LinkedDriver();
+        for (RaceClock clock; clock.Running();) {
+            uint8_t list[kTypeListBytes + 8];
+            std::memset(list, 0xEE, sizeof(list));
+            const int32_t status = commands.InquireSystem(target, 2063, list);
+            bool untouchedTail = true;
+            for (size_t i = kTypeListBytes; i < sizeof(list); ++i) {
+                untouchedTail = untouchedTail && list[i] == 0xEE;
             }
-            wrong += status != -1 || !untouched;
+            if (status == 1) {
+                ++answered;
+                wrong += std::memcmp(list, expected, kTypeListBytes) != 0 || !untouchedTail;
+            } else {
+                bool untouched = untouchedTail;
+                for (size_t i = 0; i < kTypeListBytes; ++i) {
+                    untouched = untouched && list[i] == 0xEE;
+                }
+                wrong += status != -1 || !untouched;
+            }
         }
-    }
+    };
+    std::thread second(inquire);
+    inquire();
+    second.join();
     stop = true;
     freer.join();
-    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, wrong.load());
     EXPECT_EQ(0, freerFailures.load());
-    EXPECT_GT(answered, 0);
+    EXPECT_GT(answered.load(), 0);
     EXPECT_EQ(1, DriverSingleton->CountSystems());
 }
 
