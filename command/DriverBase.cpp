@@ -237,7 +237,8 @@ void DriverBase::ReleaseSystem(InstanceTables* system) {
         ScopedLock lock(*CommandLock);
         last = --system->callCount_ == 0 && system->unregistered_;
     }
-    // Outside the lock: freeing a system stops its display threads, which may need it.
+    // Outside the lock: deleting a system releases its buffers and displays through the core
+    // and stops its window threads, and any of them may send a command meanwhile.
     if (last) {
         delete system;
     }
