@@ -3,25 +3,20 @@
 
 #include <windows.h>
 
-// Holds a re-entrant critical section for the scope; tolerates a missing lock, which the
-// decoder's static mode can leave between commands.
+// Holds a re-entrant critical section for the scope. It takes the lock itself, never a
+// pointer that might be null: a lock that could not be made is an allocation failure of its
+// owner (202), reported where it happened, and code without the lock must not run as if it
+// held it.
 class ScopedLock {
 public:
-    explicit ScopedLock(CRITICAL_SECTION* lock) : lock_(lock) {
-        if (lock_ != nullptr) {
-            EnterCriticalSection(lock_);
-        }
-    }
-    ~ScopedLock() {
-        if (lock_ != nullptr) {
-            LeaveCriticalSection(lock_);
-        }
-    }
+    explicit ScopedLock(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
+    explicit ScopedLock(CRITICAL_SECTION* lock) = delete;
+    ~ScopedLock() { LeaveCriticalSection(&lock_); }
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
-    CRITICAL_SECTION* lock_;
+    CRITICAL_SECTION& lock_;
 };
 
 // A critical section made on the heap and deleted with its owner.

@@ -42,8 +42,9 @@ struct OpcodeCase {
     {code, shape, out, [](DriverBase& d, long s, Params& p, ErrorRecord& r,              \
                           CommandContext& c) -> long { (void)s; (void)p; (void)c; return d.call; }}
 
-// Sorted by opcode. Opcodes the tables do not hold are holes: -1 from the dispatcher itself.
-const OpcodeCase kCases[] = {
+// Sorted by opcode (FindCase searches it by halves; the build checks the order). Opcodes the
+// tables do not hold are holes: -1 from the dispatcher itself.
+constexpr OpcodeCase kCases[] = {
     OP_CASE(0x0001, "iio", -1, AllocSystem(I(0), I(1), O(2), r)),
     OP_CASE(0x0002, "", -1, FreeSystem(s, r)),
     OP_CASE(0x0003, "ia", -1, InquireSystem(s, I(0), A(1), r)),
@@ -274,6 +275,17 @@ const OpcodeCase kCases[] = {
 
 constexpr uint16_t kLastKnownGroup = 0x2800;
 
+constexpr bool StrictlyAscending(const OpcodeCase* cases, size_t count) {
+    for (size_t k = 1; k < count; ++k) {
+        if (cases[k - 1].opcode >= cases[k].opcode) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(StrictlyAscending(kCases, sizeof(kCases) / sizeof(kCases[0])),
+              "the opcode table must be sorted, without repeats, for FindCase");
+
 const OpcodeCase* FindCase(uint16_t opcode) {
     const OpcodeCase* end = kCases + sizeof(kCases) / sizeof(kCases[0]);
     const OpcodeCase* found = std::lower_bound(
@@ -334,9 +346,19 @@ void DispatchCommand(VgaDriver** driverSlot, CommandContext& context, ErrorRecor
     record.SetCallerStatus(context.GetStatus());
     record.SetDepth(record.GetDepth() + 1);
 
+    // A command refused for its packet (or for want of a binding) answers -1 and does nothing
+    // else: no operation, no registration, no destroy.
+    bool refused = false;
     bool runOperation = true;
     if (opcode != OP_DRV_GET_ERROR) {
-        if (!record.GateOpen()) {
+        if (!record.HasGateBinding()) {
+            // The caller's binding could not be made: the command did not run, and saying
+            // "done" would hand the caller out values that were never written.
+            ReportCommandOutOfMemory();
+            context.SetStatus(STATUS_NOT_SUPPORTED);
+            refused = true;
+            runOperation = false;
+        } else if (!record.GateOpen()) {
             context.SetStatus(STATUS_DONE);
             runOperation = false;
         } else {
@@ -358,10 +380,12 @@ void DispatchCommand(VgaDriver** driverSlot, CommandContext& context, ErrorRecor
         const uint16_t group = opcode & GROUP_MASK;
         if (stream.IsMalformed()) {
             context.SetStatus(STATUS_NOT_SUPPORTED);
+            refused = true;
         } else if (opcode == OP_SYS_INQUIRE && context.GetIntParam(0) == INQ_ERROR_RECORD) {
             void* result = context.GetAddressParam(1);
             if (stream.HasReadFault()) {
                 context.SetStatus(STATUS_NOT_SUPPORTED);
+                refused = true;
             } else {
                 context.SetStatus(STATUS_DONE);
                 if (result != nullptr) {
@@ -376,20 +400,21 @@ void DispatchCommand(VgaDriver** driverSlot, CommandContext& context, ErrorRecor
             void* a3 = context.GetAddressParam(3);
             void* a4 = context.GetAddressParam(4);
             void* a5 = context.GetAddressParam(5);
-            context.SetStatus(stream.HasReadFault()
-                                  ? STATUS_NOT_SUPPORTED
-                                  : CallGetErrorInfo(0, kind, a2, a3, a4, a5, record));
+            refused = stream.HasReadFault();
+            context.SetStatus(refused ? STATUS_NOT_SUPPORTED
+                                      : CallGetErrorInfo(0, kind, a2, a3, a4, a5, record));
         } else if (opcode == OP_DRV_INQUIRE) {
             const long type = context.GetIntParam(0);
             const long second = context.GetIntParam(1);
             void* result = context.GetAddressParam(2);
-            context.SetStatus(stream.HasReadFault() ? STATUS_NOT_SUPPORTED
-                                                    : driver.InquireDriver(type, second, result));
+            refused = stream.HasReadFault();
+            context.SetStatus(refused ? STATUS_NOT_SUPPORTED
+                                      : driver.InquireDriver(type, second, result));
         } else if (opcode == OP_DRV_ACKNOWLEDGE) {
             const long id = context.GetIdParam(0);
             const long value = context.GetIntParam(1);
-            context.SetStatus(stream.HasReadFault() ? STATUS_NOT_SUPPORTED
-                                                    : driver.AcknowledgeObject(id, value));
+            refused = stream.HasReadFault();
+            context.SetStatus(refused ? STATUS_NOT_SUPPORTED : driver.AcknowledgeObject(id, value));
         } else if (opcode >= OP_REMOTE_FIRST && opcode <= OP_REMOTE_LAST) {
             context.SetStatus(driver.ExecuteRemoteFunction(system, context, record));
         } else if (group > kLastKnownGroup) {
@@ -405,6 +430,7 @@ void DispatchCommand(VgaDriver** driverSlot, CommandContext& context, ErrorRecor
             ReadParams(context, ShapeOf(*c, coreVersion), opcode, coreVersion, p);
             if (stream.HasReadFault()) {
                 context.SetStatus(STATUS_NOT_SUPPORTED);
+                refused = true;
             } else if (opcode == OP_BUF_FREE) {
                 driver.UnregisterBufferFromSystem(system, p.v[0], record);
                 context.SetStatus(driver.FreeBuffer(system, p.v[0], record));
@@ -433,12 +459,15 @@ void DispatchCommand(VgaDriver** driverSlot, CommandContext& context, ErrorRecor
         driver.RemoveErrorRecord(&record);
     }
 
+    if (refused) {
+        return;
+    }
     const bool freedWithoutError =
         opcode == OP_SYS_FREE && (context.GetStatus() & STATUS_ERROR_BIT) == 0;
-    const bool moduleFetch = opcode == OP_DRV_GET_ERROR && !stream.IsMalformed() &&
-                             context.GetIntParam(1) == ERROR_KIND_MODULE;
+    const bool moduleFetch =
+        opcode == OP_DRV_GET_ERROR && context.GetIntParam(1) == ERROR_KIND_MODULE;
     if ((freedWithoutError || moduleFetch) && driver.CountSystems() == 0) {
-        ScopedLock lock(CommandLock);
-        RequestDriverDestroy();
+        ScopedLock lock(*CommandLock);
+        DestroyDriverIfLastCommand();
     }
 }

@@ -9,6 +9,7 @@
 #include "command/CriticalSection.h"
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
+#include "command/SystemCall.h"
 #include "vga/system/InstanceTables.h"
 
 namespace {
@@ -100,7 +101,7 @@ long DriverBase::AllocBuffer(long sys, long bands, long sizeX, long sizeY, long 
 }
 
 long DriverBase::CountSystems() {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     long count = 0;
     if (systems_ != nullptr) {
         for (int id = 1; id <= tableSize_; ++id) {
@@ -113,7 +114,7 @@ long DriverBase::CountSystems() {
 }
 
 long DriverBase::SumSystemCounters() {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     long sum = 0;
     if (systems_ != nullptr) {
         for (int id = 1; id <= tableSize_; ++id) {
@@ -171,7 +172,7 @@ long DriverBase::AllocSystemTable() {
 }
 
 long DriverBase::RegisterSystem(InstanceTables* system) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     if (systems_ == nullptr || system == nullptr) {
         return 0;
     }
@@ -186,7 +187,7 @@ long DriverBase::RegisterSystem(InstanceTables* system) {
 }
 
 void DriverBase::UnregisterSystem(long id) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     if (GetSystem(id) != nullptr) {
         systems_[id] = nullptr;
     }
@@ -200,7 +201,7 @@ InstanceTables* DriverBase::GetSystem(long id) const {
 }
 
 long DriverBase::FindSystemId(long adapterIndex) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     for (int id = 1; id <= tableSize_ && systems_ != nullptr; ++id) {
         if (systems_[id] != nullptr && systems_[id]->AdapterIndex() == adapterIndex) {
             return id;
@@ -210,22 +211,55 @@ long DriverBase::FindSystemId(long adapterIndex) {
 }
 
 long DriverBase::AddSystemRef(long id) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     InstanceTables* system = GetSystem(id);
     return system != nullptr ? ++system->useCount_ : 0;
 }
 
 long DriverBase::ReleaseSystemRef(long id) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     InstanceTables* system = GetSystem(id);
     return system != nullptr ? --system->useCount_ : 0;
+}
+
+InstanceTables* DriverBase::AcquireSystem(long id) {
+    ScopedLock lock(*CommandLock);
+    InstanceTables* system = GetSystem(id);
+    if (system != nullptr) {
+        ++system->callCount_;
+    }
+    return system;
+}
+
+void DriverBase::ReleaseSystem(InstanceTables* system) {
+    bool last = false;
+    {
+        ScopedLock lock(*CommandLock);
+        last = --system->callCount_ == 0 && system->unregistered_;
+    }
+    // Outside the lock: deleting a system releases its buffers and displays through the core
+    // and stops its window threads, and any of them may send a command meanwhile.
+    if (last) {
+        delete system;
+    }
+}
+
+InstanceTables* DriverBase::RetireSystem(long id) {
+    ScopedLock lock(*CommandLock);
+    InstanceTables* system = GetSystem(id);
+    if (system == nullptr) {
+        return nullptr;
+    }
+    UnregisterSystem(id);
+    system->unregistered_ = true;
+    return system->callCount_ == 0 ? system : nullptr;
 }
 
 // --- Error records and bindings ---
 
 ErrorRecord* DriverBase::GetThreadErrorRecord(long systemKey, uint32_t bindingKey) {
     const uint32_t thread = GetCurrentThreadId();
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     ErrorRecord* record =
         records_.FindAndRaise([thread](ErrorRecord* r) { return r->threadId_ == thread; });
     if (record == nullptr) {
@@ -241,7 +275,7 @@ ErrorRecord* DriverBase::GetThreadErrorRecord(long systemKey, uint32_t bindingKe
 }
 
 SystemBinding* DriverBase::GetSystemBinding(ErrorRecord* record, long systemKey, uint32_t bindingKey) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     SystemBinding* binding = bindings_.FindAndRaise([&](SystemBinding* b) {
         return b->systemKey_ == systemKey && b->bindingKey_ == bindingKey;
     });
@@ -256,7 +290,7 @@ SystemBinding* DriverBase::GetSystemBinding(ErrorRecord* record, long systemKey,
 
 void DriverBase::RemoveThreadErrorRecord() {
     const uint32_t thread = GetCurrentThreadId();
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     ErrorRecord* record = records_.First();
     while (record != nullptr && record->threadId_ != thread) {
         record = record->next_;
@@ -274,7 +308,7 @@ void DriverBase::RemoveThreadErrorRecord() {
 }
 
 void DriverBase::RemoveErrorRecord(ErrorRecord* record) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     records_.Unlink(record);
     delete record;
 }
@@ -294,34 +328,38 @@ void DriverBase::RemoveBindingsIf(Match match) {
 }
 
 void DriverBase::RemoveBindingsByKey(uint32_t bindingKey) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     RemoveBindingsIf([bindingKey](SystemBinding* b) { return b->bindingKey_ == bindingKey; });
 }
 
 void DriverBase::DeleteAllErrorRecords() {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     records_.RemoveIf([](ErrorRecord*) { return true; }, [](ErrorRecord* r) { delete r; });
 }
 
 void DriverBase::DeleteSystemBindings(long systemKey) {
-    ScopedLock lock(CommandLock);
+    ScopedLock lock(*CommandLock);
     RemoveBindingsIf([systemKey](SystemBinding* b) {
         return systemKey == kAllSystemKeys || b->systemKey_ == systemKey;
     });
 }
 
 long DriverBase::RegisterBufferWithSystem(long sys, long buffer, ErrorRecord& rec) {
-    InstanceTables* system = GetSystem(sys);
-    if (buffer != 0 && system != nullptr) {
-        system->MapBufferToCore(buffer, rec);
+    if (buffer != 0) {
+        SystemCall call(*this, sys);
+        if (call.Get() != nullptr) {
+            call.Get()->MapBufferToCore(buffer, rec);
+        }
     }
     return 1;
 }
 
 long DriverBase::UnregisterBufferFromSystem(long sys, long buffer, ErrorRecord& rec) {
-    InstanceTables* system = GetSystem(sys);
-    if (buffer != 0 && system != nullptr) {
-        system->UnmapBufferFromCore(buffer, rec);
+    if (buffer != 0) {
+        SystemCall call(*this, sys);
+        if (call.Get() != nullptr) {
+            call.Get()->UnmapBufferFromCore(buffer, rec);
+        }
     }
     return 1;
 }

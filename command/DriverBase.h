@@ -251,6 +251,14 @@ public:
     long FindSystemId(long adapterIndex);
     long AddSystemRef(long id);
     long ReleaseSystemRef(long id);
+    // The calls in progress on a system (SystemCall): the system of the id with one more call
+    // counted, or null; and the end of such a call, which deletes a system whose id has been
+    // removed once its last call leaves.
+    InstanceTables* AcquireSystem(long id);
+    void ReleaseSystem(InstanceTables* system);
+    // Removes the id of a freed system at once. Answers the system when no call holds it (the
+    // caller deletes it, outside the command lock), else null: the last call deletes it.
+    InstanceTables* RetireSystem(long id);
     int SystemTableSize() const { return tableSize_; }
 
     // Per-thread records and bindings (under the command lock).

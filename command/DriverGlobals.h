@@ -18,17 +18,16 @@ extern HMODULE ResourceModule;
 extern long LoadedAsDll;
 
 // Commands of any thread between the decoder's driver look-up and the end of their dispatch;
-// raised under the command lock. The driver is destroyed only when this count is 0, so that
-// no command still running inside it is left with freed objects.
+// raised under the command lock. The driver is destroyed only by a command that finds itself
+// the only one inside it, so that no command still running is left with freed objects.
 extern volatile LONG CommandsInProgress;
-// A destroy that had to wait for running commands to leave.
-extern volatile bool DestroyPending;
 
-// Destroys the driver now when no command runs inside it, else when the last one leaves.
-// Called under the command lock.
-void RequestDriverDestroy();
-// Deletes the driver when a destroy is pending and it is still without systems.
-void DestroyDriverIfPending();
+// The destroy step of a command that passed the destroy test: deletes the driver when it is
+// still without systems and no other command runs inside it. Called under the command lock.
+void DestroyDriverIfLastCommand();
+// Tells the core that a command could not run for want of memory (error 202), for the
+// failures that have no error record to carry them.
+void ReportCommandOutOfMemory();
 
 void ProcessAttach();
 void ProcessDetach();

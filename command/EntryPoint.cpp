@@ -5,11 +5,13 @@
 #include <new>
 
 #include "command/CommandContext.h"
+#include "command/CoreApi.h"
 #include "command/CriticalSection.h"
 #include "command/Dispatcher.h"
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
 #include "vga/driver/VgaDriver.h"
+#include "vga/driver/VgaErrorMessages.h"
 
 VgaDriver* DriverSingleton = nullptr;
 CRITICAL_SECTION* CommandLock = nullptr;
@@ -18,9 +20,10 @@ CRITICAL_SECTION PendingUnsubclassLock;
 HMODULE ResourceModule = nullptr;
 long LoadedAsDll = 0;
 volatile LONG CommandsInProgress = 0;
-volatile bool DestroyPending = false;
 
 namespace {
+// "Not enough host memory."
+constexpr long kErrorNoHostMemory = 202;
 // Static mode (the driver linked into a program, without DLL notifications) sets the locks up
 // once and keeps them for the life of the process: commands of several threads may arrive at
 // once, and attach and detach would not be serialised between them.
@@ -58,18 +61,22 @@ void ProcessDetach() {
     }
 }
 
-void RequestDriverDestroy() { DestroyPending = true; }
-
-void DestroyDriverIfPending() {
-    if (!DestroyPending || CommandsInProgress != 0) {
+void DestroyDriverIfLastCommand() {
+    // Another command still inside the driver keeps it, and keeps its thread's record with the
+    // error that command may not have fetched yet; it does not destroy the driver when it
+    // leaves either, unless it passes the destroy test itself.
+    if (CommandsInProgress != 1 || DriverSingleton == nullptr ||
+        DriverSingleton->CountSystems() != 0) {
         return;
     }
-    DestroyPending = false;
-    if (DriverSingleton != nullptr && DriverSingleton->CountSystems() == 0) {
-        VgaDriver* driver = DriverSingleton;
-        DriverSingleton = nullptr;
-        delete driver;
-    }
+    VgaDriver* driver = DriverSingleton;
+    DriverSingleton = nullptr;
+    delete driver;
+}
+
+void ReportCommandOutOfMemory() {
+    CoreErrReport(0, kErrorNoHostMemory, FindErrorMessages(kErrorNoHostMemory).message, nullptr,
+                  0, 0);
 }
 
 namespace {
@@ -81,7 +88,10 @@ bool EnsureDriver(CommandContext& context) {
     }
     long status = 0;
     VgaDriver* driver = new (std::nothrow) VgaDriver(&status);
-    if (driver != nullptr && status != 0) {
+    if (driver == nullptr) {
+        // The constructor reports its own failures to the core; this one it never saw.
+        ReportCommandOutOfMemory();
+    } else if (status != 0) {
         delete driver;
         driver = nullptr;
     }
@@ -96,7 +106,7 @@ bool EnsureDriver(CommandContext& context) {
 void RunCommand(CommandContext& context) {
     ErrorRecord* record = nullptr;
     {
-        ScopedLock lock(CommandLock);
+        ScopedLock lock(*CommandLock);
         if (!EnsureDriver(context)) {
             return;
         }
@@ -114,18 +124,14 @@ void RunCommand(CommandContext& context) {
         record = DriverSingleton->GetThreadErrorRecord(systemKey, context.GetBindingKey());
         if (record == nullptr) {
             // Without a record the operation would have nowhere to report.
+            ReportCommandOutOfMemory();
             context.SetStatus(STATUS_NOT_SUPPORTED);
             return;
         }
         InterlockedIncrement(&CommandsInProgress);
     }
     DispatchCommand(&DriverSingleton, context, *record);
-    // The lock is needed only when this command may be the last one inside a driver that is
-    // to go: a destroy is requested under the lock before its requester leaves.
-    if (InterlockedDecrement(&CommandsInProgress) == 0 && DestroyPending) {
-        ScopedLock lock(CommandLock);
-        DestroyDriverIfPending();
-    }
+    InterlockedDecrement(&CommandsInProgress);
 }
 
 }  // namespace
@@ -140,9 +146,17 @@ extern "C" void __stdcall QDVgaCommandDecoder(void* packet) {
     const int format = *static_cast<const int16_t*>(packet);
     // The context lives for this call only; on the stack it costs no allocation.
     CommandContext context(packet, format);
-    if (context.Stream() != nullptr) {
-        RunCommand(context);
+    if (context.Stream() == nullptr) {
+        return;
     }
+    if (CommandLock == nullptr) {
+        // Static mode whose attach found no memory for the command lock: nothing can run
+        // safely without it.
+        ReportCommandOutOfMemory();
+        context.SetStatus(STATUS_NOT_SUPPORTED);
+        return;
+    }
+    RunCommand(context);
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -64,7 +64,8 @@ void ErrorRecord::SetSubText(int which, const char* text) {
 
 void ErrorRecord::SetCurrentBinding(SystemBinding* binding) {
     binding_ = binding;
-    bindingEnable_ = binding != nullptr ? binding->Enable() : 0;
+    gateBound_ = binding != nullptr;
+    gateOpen_ = binding != nullptr && (binding->Enable() & enable_) != 0;
 }
 
 long CallGetErrorInfo(long, long kind, void* address1, void* address2, void* address3,

@@ -46,12 +46,15 @@ public:
         callerStatusBit1_ = status & 2;
     }
 
-    // The binding the decoder attached for the current command. Its enable flag is copied
-    // when it is attached, under the command lock, so that the gate never reads a binding
-    // that another thread may have released meanwhile.
+    // The binding the decoder attached for the current command. The gate is decided here,
+    // under the command lock, once per command: a release of the binding on another thread
+    // (which forgets it in every record) cannot close the gate of a command already given it.
     void SetCurrentBinding(SystemBinding* binding);
     SystemBinding* CurrentBinding() const { return binding_; }
-    bool GateOpen() const { return binding_ != nullptr && (bindingEnable_ & enable_) != 0; }
+    // Whether the command was given a binding at all; without one (no memory for it) it is
+    // refused.
+    bool HasGateBinding() const { return gateBound_; }
+    bool GateOpen() const { return gateOpen_; }
 
     // A release of this thread's record that arrived while one of its commands was running;
     // carried out when the outermost command leaves.
@@ -75,7 +78,8 @@ private:
     ErrorRecord* next_ = nullptr;
     ErrorRecord* prev_ = nullptr;
     SystemBinding* binding_ = nullptr;
-    long bindingEnable_ = 0;
+    bool gateBound_ = false;
+    bool gateOpen_ = false;
     bool releasePending_ = false;
 };
 

@@ -167,8 +167,10 @@ uint8_t* ParamStream700::Payload(int index, int width) {
         MarkReadFault();
         return nullptr;
     }
+    // The value must lie in this parameter's own payload: a type with a shorter payload (or
+    // none, types 11 to 511) would hand out the next parameter's descriptor and payload.
     uint8_t* payload = index_[index] + 2;
-    if (payload + width > End()) {
+    if (ParamTypeSize(Load16(index_[index]) & 0x1FF) < width || payload + width > End()) {
         MarkReadFault();
         return nullptr;
     }
@@ -183,6 +185,11 @@ void* ParamStream700::PayloadRef(int index, int width) {
 long ParamStream700::ReadLong(int index) {
     const uint8_t* payload = Payload(index, 4);
     return payload != nullptr ? static_cast<long>(static_cast<int32_t>(Load32(payload))) : 0;
+}
+
+uint32_t ParamStream700::GetAddress(int index) {
+    const uint8_t* payload = Payload(index, kAddressPayload);
+    return payload != nullptr ? Load32(payload) : 0;
 }
 
 double ParamStream700::GetDouble(int index) {
@@ -210,7 +217,7 @@ void ParamStream700::Put(int index, int type, int attribute, const void* payload
                          bool rewriteDescriptor) {
     if (index >= 0 && index < appended_ && index_[index] != nullptr) {
         uint8_t* at = index_[index] + 2;
-        if (at + width > End()) {
+        if (ParamTypeSize(Load16(index_[index]) & 0x1FF) < width || at + width > End()) {
             return;
         }
         std::memcpy(at, payload, width);

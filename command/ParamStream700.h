@@ -39,7 +39,7 @@ public:
     void PutInt(int index, long value, int attribute) override;
     long GetInt(int index) override { return ReadLong(index); }
     void PutAddress(int index, uint32_t address, int attribute, uint32_t secondWord) override;
-    uint32_t GetAddress(int index) override { return static_cast<uint32_t>(ReadLong(index)); }
+    uint32_t GetAddress(int index) override;
     void PutDouble(int index, double value, int attribute) override;
     double GetDouble(int index) override;
     void PutInt64(int index, int64_t value, int attribute) override;
@@ -49,7 +49,7 @@ public:
     void* GetIdOutRef(int index) override { return PayloadRef(index, 4); }
     void* GetIdAnyRef(int index) override { return PayloadRef(index, 4); }
     void* GetIntRef(int index) override { return PayloadRef(index, 4); }
-    void* GetAddressRef(int index) override { return PayloadRef(index, 4); }
+    void* GetAddressRef(int index) override { return PayloadRef(index, kAddressPayload); }
     void* GetDoubleRef(int index) override { return PayloadRef(index, 8); }
     void* GetInt64Ref(int index) override { return PayloadRef(index, 8); }
     void PutType9(int index, uint32_t value, int attribute) override;
@@ -88,7 +88,11 @@ private:
     // Makes room for an index of `count` entries, inline up to 12; false without memory.
     bool ResetIndex(int count);
     void FreeIndex();
-    // Address of parameter `index`'s payload when `width` bytes of it lie inside the packet.
+    // An address travels in an 8-byte payload (the address, then a word of the caller's).
+    static constexpr int kAddressPayload = 8;
+
+    // Address of parameter `index`'s payload when its type carries at least `width` bytes and
+    // they lie inside the packet; else null, and the stream is marked with a read fault.
     uint8_t* Payload(int index, int width);
     void* PayloadRef(int index, int width);
     long ReadLong(int index);

@@ -14,10 +14,13 @@
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
 #include "command/DriverFixture.h"
+#include "command/NestingDriver.h"
+#include "live/VgaSystem.h"
 
 namespace {
 
 using test::LinkedDriverTest;
+using test::NestingTest;
 
 // A packet of `count` integer parameters, each 0 unless given.
 qor::Packet700 IntPacket(uint32_t code, int count, uint32_t system = 0) {
@@ -222,35 +225,6 @@ TEST_F(LifetimeTest, NullResultAddressesReceiveNothing) {
     EXPECT_EQ(1, fetch.Status());
 }
 
-// A driver whose operation 0x2801 runs what the test gives it, so that commands can be sent
-// back into the decoder from inside a running command, as the core does.
-class NestingDriver : public VgaDriver {
-public:
-    explicit NestingDriver(long* status) : VgaDriver(status) {}
-    std::function<long(ErrorRecord&)> action;
-    long Op2801(long, long, long, ErrorRecord& rec) override { return action ? action(rec) : -1; }
-};
-
-class NestingTest : public LinkedDriverTest {
-protected:
-    void SetUp() override {
-        LinkedDriverTest::SetUp();
-        long status = 0;
-        nesting = new NestingDriver(&status);
-        ASSERT_EQ(0, status);
-        DriverSingleton = nesting;
-    }
-
-    int32_t RunNested(std::function<long(ErrorRecord&)> action, uint32_t system = 1) {
-        nesting->action = std::move(action);
-        qor::Packet700 packet = IntPacket(0x2801, 2, system);
-        driver.Send(packet);
-        return packet.Status();
-    }
-
-    NestingDriver* nesting = nullptr;
-};
-
 TEST_F(NestingTest, OnlyTheOutermostCommandClearsAndNestedErrorsKeepTheFirst) {
     int32_t id = 0;
     ASSERT_EQ(1, test::Alloc(driver, &id));
@@ -274,17 +248,25 @@ TEST_F(NestingTest, OnlyTheOutermostCommandClearsAndNestedErrorsKeepTheFirst) {
     EXPECT_EQ(1, codes.subCodes[0]);
 }
 
-TEST_F(NestingTest, ANestedFreeOfTheLastSystemEndsTheDriverOnlyAfterTheOuterCommand) {
+TEST_F(NestingTest, ANestedFreeOfTheLastSystemLeavesTheDriverToTheNextModuleFetch) {
     int32_t id = 0;
     ASSERT_EQ(1, test::Alloc(driver, &id));
     VgaDriver* const self = DriverSingleton;
     bool aliveInside = false;
-    RunNested([&](ErrorRecord&) {
+    const int32_t status = RunNested([&](ErrorRecord& rec) {
         EXPECT_EQ(1, driver.FreeVgaSystem(id));
         aliveInside = DriverSingleton == self && self->CountSystems() == 0;
+        rec.SetError(206);  // after the free: it must stay fetchable
         return 1L;
     });
     EXPECT_TRUE(aliveInside);
+    EXPECT_EQ(3, status);
+    // The outer command is no free and no module fetch: it does not end the driver.
+    ASSERT_EQ(self, DriverSingleton);
+    qor::app::DriverError codes;
+    (codes = driver.FetchDriverError()).status;
+    EXPECT_EQ(206, codes.code);
+    EXPECT_EQ("VGA", driver.FetchErrorModule());
     EXPECT_EQ(nullptr, DriverSingleton);
 }
 
@@ -342,6 +324,79 @@ TEST_F(BadInputTest, MalformedPacketsAnswerMinusOneWithoutWritingOutside) {
     }
 }
 
+TEST_F(BadInputTest, AModuleFetchRefusedForItsPacketDoesNothingElse) {
+    EXPECT_EQ(0x55, driver.ReleaseCaller(0, 0, 0x55));  // a driver without systems
+    ASSERT_NE(nullptr, DriverSingleton);
+    uint32_t module = 0xCCCCCCCC;
+    qor::Packet700 fetch(0x1802, 3);  // kind 3 reads four addresses; the packet has one
+    fetch.PutInt(0, 0);
+    fetch.PutInt(1, 3);
+    fetch.PutAddress(2, &module);
+    driver.Send(fetch);
+    EXPECT_EQ(-1, fetch.Status());
+    EXPECT_EQ(0xCCCCCCCCu, module);
+    EXPECT_NE(nullptr, DriverSingleton) << "a refused fetch must not end the driver";
+    EXPECT_EQ("VGA", driver.FetchErrorModule());
+    EXPECT_EQ(nullptr, DriverSingleton);
+}
+
+TEST_F(BadInputTest, AValueIsReadOnlyFromAPayloadThatHoldsIt) {
+    int32_t id = 0;
+    ASSERT_EQ(1, test::Alloc(driver, &id));
+    // A 64 KB block: its address has a zero low half, so the bytes after a parameter without
+    // payload (the next descriptor, then the low half of the next integer) can be made to
+    // read as an address inside it.
+    uint8_t* block = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, 0x10000, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, block);
+    std::memset(block, 0xCC, 0x10000);
+    const uint32_t high = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)) >> 16;
+
+    struct Case {
+        const char* what;
+        std::function<void(qor::Packet700&)> build;
+    };
+    const Case cases[] = {
+        {"address of a type without payload",
+         [&](qor::Packet700& p) {
+             p.PutInt(0, 2000);
+             p.PutRaw(1, 12, 0, nullptr);
+             p.PutInt(2, static_cast<int32_t>(high));
+         }},
+        {"address of a 4-byte type",
+         [&](qor::Packet700& p) {
+             p.PutInt(0, 2000);
+             p.PutInt(1, static_cast<int32_t>(reinterpret_cast<uintptr_t>(block)));
+         }},
+        {"item of a type without payload",
+         [&](qor::Packet700& p) {
+             p.PutRaw(0, 12, 0, nullptr);
+             p.PutAddress(1, block);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qor::Packet700 packet(0x0003, 3, static_cast<uint32_t>(id));
+        c.build(packet);
+        packet.SetParamCount(static_cast<int16_t>(packet.Appended()));
+        const std::vector<uint8_t> before = packet.Bytes();
+        driver.Send(packet);
+        EXPECT_EQ(-1, packet.Status());
+        packet.SetStatus(qor::LoadU32(before.data() + 16));
+        EXPECT_EQ(before, packet.Bytes()) << "the packet was written";
+        size_t touched = 0;
+        while (touched < 0x10000 && block[touched] == 0xCC) {
+            ++touched;
+        }
+        EXPECT_EQ(0x10000u, touched) << "written at block + " << touched;
+    }
+    // The same inquiry with an address parameter answers.
+    int32_t type = 0;
+    EXPECT_EQ(1, driver.InquireSystem(id, 2000, &type));
+    EXPECT_EQ(13, type);
+    VirtualFree(block, 0, MEM_RELEASE);
+}
+
 TEST_F(BadInputTest, RandomPacketsNeverCrashOrWritePastThePacket) {
     // Structure is random (counts, sizes, types, opcodes, systems); payloads are zeros, so that
     // every value the driver reads as a caller address is null: a real caller's addresses are
@@ -389,6 +444,32 @@ TEST_F(BadInputTest, RandomPacketsNeverCrashOrWritePastThePacket) {
         }
     }
     EXPECT_NE(nullptr, DriverSingleton);
+}
+
+using BindingTest = NestingTest;
+
+TEST_F(BindingTest, ACommandWithoutItsBindingAnswersMinusOneAndDoesNothing) {
+    int32_t id = 0;
+    ASSERT_EQ(1, test::Alloc(driver, &id));
+    nesting->bindingsFail = true;  // the binding of (system, key 0) is not made yet
+    qor::Packet700 alloc(0x0213, 9, static_cast<uint32_t>(id));
+    const int32_t values[] = {1, 64, 48, 8, 0x200, 0, 64};
+    for (int i = 0; i < 7; ++i) {
+        alloc.PutInt(i, values[i]);
+    }
+    alloc.PutAddress(7, nullptr);
+    alloc.PutIdOut(8, 0x7777);
+    driver.Send(alloc);
+    EXPECT_EQ(-1, alloc.Status());
+    EXPECT_EQ(0x7777, alloc.GetInt(8));
+    EXPECT_EQ(0, nesting->FindSystem(id)->BufferCount());
+    QorTestError pending{};
+    EXPECT_EQ(202, QorTestGetError(&pending));
+    EXPECT_STREQ("Not enough host memory.", pending.text);
+
+    nesting->bindingsFail = false;
+    uint8_t list[168];
+    EXPECT_EQ(1, driver.InquireSystem(id, 2063, list));
 }
 
 }  // namespace

@@ -71,6 +71,63 @@ TEST(ParamStream700, IndexesAttachedPacketsByPosition) {
     EXPECT_TRUE(ref < packet.Data() || ref >= packet.Data() + packet.Size());
 }
 
+struct PayloadReadCase {
+    const char* what;
+    int type;
+    int (*read)(ParamStream700& stream);  // 1 when the read gave the payload's value
+    bool readable;
+};
+
+// The payload of parameter 0 is 0x11223344 (then 0x55667788 when it has 8 bytes), and an
+// integer parameter follows, so that only the parameter's own size can refuse the read.
+const PayloadReadCase kPayloadReads[] = {
+    {"integer of type 0", 0, [](ParamStream700& s) { return int(s.GetInt(0) == 0x11223344); }, true},
+    {"integer of an 8-byte type", 1, [](ParamStream700& s) { return int(s.GetInt(0) == 0x11223344); }, true},
+    {"integer of a type without payload", 12, [](ParamStream700& s) { return int(s.GetInt(0) != 0); }, false},
+    {"id of a type without payload", 300, [](ParamStream700& s) { return int(s.GetIdAny(0) != 0); }, false},
+    {"address of type 4", 4, [](ParamStream700& s) { return int(s.GetAddress(0) == 0x11223344u); }, true},
+    {"address of type 10", 10, [](ParamStream700& s) { return int(s.GetAddress(0) == 0x11223344u); }, true},
+    {"address of a 4-byte type", 9, [](ParamStream700& s) { return int(s.GetAddress(0) != 0); }, false},
+    {"double of type 1", 1, [](ParamStream700& s) { return int(s.GetDouble(0) != 0.0); }, true},
+    {"double of a 4-byte type", 0, [](ParamStream700& s) { return int(s.GetDouble(0) != 0.0); }, false},
+};
+
+TEST(ParamStream700, ReadsAValueOnlyFromAPayloadThatHoldsIt) {
+    const uint8_t payload[8] = {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55};
+    for (const PayloadReadCase& c : kPayloadReads) {
+        SCOPED_TRACE(c.what);
+        qor::Packet700 packet(0x0003, 2);
+        packet.PutRaw(0, c.type, 1, payload);
+        packet.PutInt(1, 0x0BADF00D);
+        ParamStream700 stream(0, 0);
+        stream.AttachPacket(packet.Data());
+        ASSERT_FALSE(stream.IsMalformed());
+        EXPECT_EQ(c.readable ? 1 : 0, c.read(stream));
+        EXPECT_EQ(!c.readable, stream.HasReadFault());
+    }
+}
+
+TEST(ParamStream700, HandsOutNoReferenceIntoTheNextParameter) {
+    qor::Packet700 packet(0x0001, 3);
+    packet.PutInt(0, 0);
+    packet.PutRaw(1, 12, 0, nullptr);
+    packet.PutInt(2, 0x0BADF00D);
+    const std::vector<uint8_t> before = packet.Bytes();
+    ParamStream700 stream(0, 0);
+    stream.AttachPacket(packet.Data());
+    void* refs[] = {stream.GetIdAnyRef(1), stream.GetIntRef(1), stream.GetAddressRef(2)};
+    for (void* ref : refs) {
+        ASSERT_NE(nullptr, ref);
+        EXPECT_TRUE(static_cast<uint8_t*>(ref) < packet.Data() ||
+                    static_cast<uint8_t*>(ref) >= packet.Data() + packet.Size());
+        std::memset(ref, 0xFF, 4);
+    }
+    EXPECT_TRUE(stream.HasReadFault());
+    // Rewriting through the stream keeps to the parameter's own payload too.
+    stream.PutInt(1, 5, 1);
+    EXPECT_EQ(before, packet.Bytes());
+}
+
 TEST(ParamStream700, ThirteenParametersTakeAHeapIndex) {
     qor::Packet700 packet(0x1209, 13);
     for (int i = 0; i < 13; ++i) {

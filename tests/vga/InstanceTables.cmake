@@ -1,1 +1,2 @@
-divedu_add_test(instance_tables_test WHITEBOX SOURCES vga/InstanceTablesTest.cpp)
+divedu_add_test(instance_tables_test WHITEBOX
+    SOURCES vga/InstanceTablesTest.cpp support/AllocationFailures.cpp)

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/AllocationFailures.h"
 #include "vga/system/InstanceTables.h"
 
 namespace {
@@ -44,6 +45,31 @@ protected:
         return ids;
     }
 };
+
+TEST_F(InstanceTablesTest, ALockThatCannotBeMadeFailsTheTablesWith202) {
+    // The three locks are the first allocations of the tables.
+    for (long n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        test::FailNthAllocation(n);
+        Tables tables;
+        test::FailNthAllocation(0);
+        EXPECT_EQ(202, tables.status);
+        EXPECT_EQ(0, tables.BufferCapacity());
+        // A record entered anyway would be the table's to delete.
+        Buffer* buffer = new Buffer;
+        Display* display = new Display;
+        if (tables.AddBuffer(buffer) == 0) {
+            delete buffer;
+        } else {
+            ADD_FAILURE() << "a buffer was entered in tables without locks";
+        }
+        if (tables.AddDisplay(display) == 0) {
+            delete display;
+        } else {
+            ADD_FAILURE() << "a display was entered in tables without locks";
+        }
+    }
+}
 
 TEST_F(InstanceTablesTest, BufferIdsCountUpAndHolesAreFilledLowestFirst) {
     Tables tables;

@@ -60,17 +60,27 @@ TEST(OsVersion, ReportsTheRunningWindows) {
     OsVersion* first = GetOsVersion();
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, GetOsVersion());
+    const FamilyCase* running = nullptr;
     for (const FamilyCase& c : kFamilies) {
         if (std::strcmp(c.name, kExpectedWindows) == 0) {
-            ExpectFlags(c, *first);
+            running = &c;
         }
     }
+    ASSERT_NE(nullptr, running);
+    ExpectFlags(*running, *first);
+    // The first object is gone after the destroy: only a copy may be compared with the next.
+    const OsVersion before = *first;
     DestroyOsVersion();
     DestroyOsVersion();  // nothing left to delete
     OsVersion* second = GetOsVersion();
     ASSERT_NE(nullptr, second);
-    EXPECT_EQ(first->Win9x(), second->Win9x());
-    EXPECT_EQ(first->Nt5(), second->Nt5());
+    ExpectFlags(*running, *second);
+    EXPECT_EQ(before.Win9x(), second->Win9x());
+    EXPECT_EQ(before.Win9xAbove40(), second->Win9xAbove40());
+    EXPECT_EQ(before.Win95(), second->Win95());
+    EXPECT_EQ(before.NtBelow5(), second->NtBelow5());
+    EXPECT_EQ(before.Nt5(), second->Nt5());
+    EXPECT_EQ(before.Info().dwBuildNumber, second->Info().dwBuildNumber);
     DestroyOsVersion();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command/FunctionCodes.h"
+#include "command/SystemCall.h"
 #include "live/VgaSystem.h"
 #include "vga/driver/OsVersion.h"
 
@@ -20,11 +21,20 @@ VgaSystem* VgaDriver::FindSystem(long sys) const {
     return static_cast<VgaSystem*>(GetSystem(sys));
 }
 
-// A routed call: -1 for an id that names no system, else the extended implementation while
-// the system's extended mode is on and the base one while it is off.
+namespace {
+
+// Only VgaSystem objects are ever entered in the table.
+VgaSystem* Routed(const SystemCall& call) { return static_cast<VgaSystem*>(call.Get()); }
+
+}  // namespace
+
+// A routed call, which holds its system for as long as it runs: -1 for an id that names no
+// system, else the extended implementation while the system's extended mode is on and the
+// base one while it is off.
 #define ROUTE(sys, call)                                                   \
     do {                                                                   \
-        VgaSystem* system = FindSystem(sys);                               \
+        SystemCall held(*this, sys);                                       \
+        VgaSystem* system = Routed(held);                                  \
         if (system == nullptr) {                                           \
             return kNotSupported;                                          \
         }                                                                  \
@@ -34,7 +44,8 @@ VgaSystem* VgaDriver::FindSystem(long sys) const {
 // Operations that always take the extended implementation; it falls back to the base one.
 #define ROUTE_EXTENDED(sys, call)                                          \
     do {                                                                   \
-        VgaSystem* system = FindSystem(sys);                               \
+        SystemCall held(*this, sys);                                       \
+        VgaSystem* system = Routed(held);                                  \
         return system != nullptr ? system->call : kNotSupported;           \
     } while (0)
 
@@ -44,7 +55,9 @@ long VgaDriver::AllocSystem(long deviceNumber, long initFlags, long* newId, Erro
 }
 
 long VgaDriver::FreeSystem(long sys, ErrorRecord& rec) {
-    if (FindSystem(sys) == nullptr) {
+    // The free's own hold makes the deletion wait for the end of this call at least.
+    SystemCall held(*this, sys);
+    if (held.Get() == nullptr) {
         return kNotSupported;
     }
     VgaSystemDriver::FreeSystem(sys, rec);
@@ -52,7 +65,8 @@ long VgaDriver::FreeSystem(long sys, ErrorRecord& rec) {
 }
 
 long VgaDriver::InquireSystem(long sys, long item, void* result, ErrorRecord& rec) {
-    VgaSystem* system = FindSystem(sys);
+    SystemCall held(*this, sys);
+    VgaSystem* system = Routed(held);
     if (system == nullptr) {
         return kNotSupported;
     }
@@ -68,7 +82,8 @@ long VgaDriver::InquireSystem(long sys, long item, void* result, ErrorRecord& re
 }
 
 long VgaDriver::ControlSystem(long sys, long item, long value, ErrorRecord& rec) {
-    VgaSystem* system = FindSystem(sys);
+    SystemCall held(*this, sys);
+    VgaSystem* system = Routed(held);
     if (system == nullptr) {
         return kNotSupported;
     }
@@ -137,7 +152,8 @@ long VgaDriver::SetDisplayLut(long sys, long display, long i1, long i2, long i3,
     ROUTE(sys, SetDisplayLut(display, i1, i2, i3, lut, rec));
 }
 long VgaDriver::SetDisplayKey(long sys, long display, long keyMode, long keyCondition, long keyMask, long keyColor, ErrorRecord& rec) {
-    VgaSystem* system = FindSystem(sys);
+    SystemCall held(*this, sys);
+    VgaSystem* system = Routed(held);
     // Keying exists only in extended mode; a base-mode system answers "not supported".
     if (system == nullptr || !system->ExtendedMode()) {
         return kNotSupported;
@@ -160,7 +176,8 @@ long VgaDriver::HookDisplayFunction(long sys, long display, long hookType, void*
     ROUTE_EXTENDED(sys, HookDisplayFunction(display, hookType, function, userData, callerAddress, rec));
 }
 long VgaDriver::SelectDisplayWindow(long sys, long display, long buffer, long window, ErrorRecord& rec) {
-    VgaSystem* system = FindSystem(sys);
+    SystemCall held(*this, sys);
+    VgaSystem* system = Routed(held);
     if (system == nullptr) {
         return kNotSupported;
     }

@@ -17,7 +17,9 @@ public:
     ~VgaDriver() override;
 
     const OSVERSIONINFOA& VersionInfo() const { return versionInfo_; }
-    // The system of that id, or null for an id outside 1 to 16 or an empty entry.
+    // The system of that id, or null for an id outside 1 to 16 or an empty entry. It holds no
+    // reference: routed calls hold theirs through SystemCall, since another thread may free
+    // the system meanwhile.
     VgaSystem* FindSystem(long sys) const;
 
     long AllocSystem(long deviceNumber, long initFlags, long* newId, ErrorRecord& rec) override;

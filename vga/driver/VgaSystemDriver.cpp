@@ -5,6 +5,7 @@
 
 #include "command/CoreApi.h"
 #include "command/CriticalSection.h"
+#include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
 #include "dualhead/DualScreen.h"
 #include "live/VgaSystem.h"
@@ -14,6 +15,7 @@
 #include "vga/ddraw/DDrawSurface.h"
 #include "vga/driver/OsVersion.h"
 #include "vga/driver/VgaDriver.h"
+#include "vga/driver/VgaErrorMessages.h"
 #include "vga/driver/VgaErrorRecord.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/system/VgaSettings.h"
@@ -63,6 +65,12 @@ VgaSystemDriver::VgaSystemDriver(long* status) : DriverBase(status) {
     if (videoMemoryMap_ == nullptr && *status == 0) {
         *status = 202;
     }
+    // The decoder has no error record to give this failure; the core is told, as it is told
+    // of missing DirectDraw objects above, so that the failed system allocation explains
+    // itself.
+    if (*status != 0) {
+        CoreErrReport(0, *status, FindErrorMessages(*status).message, nullptr, 0, 0);
+    }
 }
 
 VgaSystemDriver::~VgaSystemDriver() {
@@ -79,7 +87,7 @@ VgaSystemDriver::~VgaSystemDriver() {
 }
 
 bool VgaSystemDriver::CreateAdapterDevices() {
-    ScopedLock hold(&driverLock_);
+    ScopedLock hold(driverLock_);
     AdapterList* list = GetAdapterList();
     OsVersion* os = GetOsVersion();
     const int count = list != nullptr ? list->RecordCount() : 0;
@@ -161,7 +169,7 @@ void VgaSystemDriver::HoldPrimarySurfaceDcs(long value, ErrorRecord& rec) {
         rec.SetError(224, 2);
         return;
     }
-    ScopedLock hold(&driverLock_);
+    ScopedLock hold(driverLock_);
     GetAdapterList();
     bool anyDevice = false;
     for (int i = 0; i < kMaxAdapters; ++i) {
@@ -228,12 +236,16 @@ long VgaSystemDriver::AllocSystem(long deviceNumber, long initFlags, long* newId
 }
 
 long VgaSystemDriver::FreeSystem(long sys, ErrorRecord& rec) {
-    if (ReleaseSystemRef(sys) == 0) {
-        InstanceTables* system = GetSystem(sys);
-        if (system != nullptr) {
-            UnregisterSystem(sys);
-            delete system;
+    InstanceTables* unused = nullptr;
+    {
+        // The last reference and the id go in one step, so that two frees of one id cannot
+        // both remove it.
+        ScopedLock lock(*CommandLock);
+        if (ReleaseSystemRef(sys) == 0) {
+            unused = RetireSystem(sys);
         }
     }
+    // A system that a call of another thread still runs on is deleted when that call leaves.
+    delete unused;
     return 1;
 }

@@ -48,6 +48,11 @@ void InstanceTables::DeleteLock(CRITICAL_SECTION** slot) {
 }
 
 long InstanceTables::AllocTables() {
+    // Without its locks the system could not keep its tables safe from its other threads:
+    // that is an allocation failure like a missing table, and no table is made.
+    if (!LocksMade()) {
+        return 202;
+    }
     long status = 0;
     if (!GrowBufferTable()) {
         status = 202;
@@ -74,8 +79,11 @@ long InstanceTables::AllocTables() {
 }
 
 void InstanceTables::FreeTables() {
+    if (!LocksMade()) {
+        return;  // no table was made
+    }
     {
-        ScopedLock lock(bufferLock_);
+        ScopedLock lock(*bufferLock_);
         BufferArray* array = buffers_.load(std::memory_order_acquire);
         if (array != nullptr) {
             for (long id = 1; id <= array->capacity; ++id) {
@@ -93,12 +101,12 @@ void InstanceTables::FreeTables() {
         bufferHoles_ = 0;
     }
     {
-        ScopedLock lock(deviceEntryLock_);
+        ScopedLock lock(*deviceEntryLock_);
         delete[] deviceEntries_;
         deviceEntries_ = nullptr;
     }
     {
-        ScopedLock lock(displayLock_);
+        ScopedLock lock(*displayLock_);
         if (displays_ != nullptr) {
             for (long id = 1; id <= displayTableSize_; ++id) {
                 DisplayTableEntry* record = displays_[id].exchange(nullptr);
@@ -126,7 +134,10 @@ void InstanceTables::FreeRetiredArrays() {
 }
 
 bool InstanceTables::GrowBufferTable() {
-    ScopedLock lock(bufferLock_);
+    if (!LocksMade()) {
+        return false;
+    }
+    ScopedLock lock(*bufferLock_);
     BufferArray* old = buffers_.load(std::memory_order_acquire);
     const long capacity = old != nullptr ? old->capacity : 0;
     if (capacity > kMaxBufferCapacity - kBufferGrowth) {
@@ -168,10 +179,10 @@ bool InstanceTables::GrowBufferTable() {
 }
 
 long InstanceTables::AddBuffer(BufferTableEntry* record) {
-    if (record == nullptr) {
+    if (record == nullptr || !LocksMade()) {
         return 0;
     }
-    ScopedLock lock(bufferLock_);
+    ScopedLock lock(*bufferLock_);
     if (freeBufferIds_ == 0 && !GrowBufferTable()) {
         return 0;
     }
@@ -206,7 +217,10 @@ long InstanceTables::AddBuffer(BufferTableEntry* record) {
 }
 
 void InstanceTables::RemoveBuffer(long id) {
-    ScopedLock lock(bufferLock_);
+    if (!LocksMade()) {
+        return;
+    }
+    ScopedLock lock(*bufferLock_);
     BufferArray* array = buffers_.load(std::memory_order_acquire);
     if (array == nullptr || id < 1 || id > array->capacity) {
         return;
@@ -242,7 +256,7 @@ long InstanceTables::AddDisplay(DisplayTableEntry* record) {
     if (record == nullptr || displays_ == nullptr) {
         return 0;
     }
-    ScopedLock lock(displayLock_);
+    ScopedLock lock(*displayLock_);
     for (long id = 1; id <= displayTableSize_; ++id) {
         if (displays_[id].load() == nullptr) {
             record->id_ = id;
@@ -258,7 +272,7 @@ void InstanceTables::RemoveDisplay(long id) {
     if (displays_ == nullptr || id < 1 || id > displayTableSize_) {
         return;
     }
-    ScopedLock lock(displayLock_);
+    ScopedLock lock(*displayLock_);
     if (displays_[id].exchange(nullptr) != nullptr) {
         --displayCount_;
     }

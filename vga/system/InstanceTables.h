@@ -84,8 +84,9 @@ public:
     virtual void MapBufferToCore(long buffer, ErrorRecord& rec) {}
     virtual void UnmapBufferFromCore(long buffer, ErrorRecord& rec) {}
 
-    // The tables: 0, or 202 when one could not be allocated. Called once by the system's
-    // constructor; the destructor frees them.
+    // The tables: 0, or 202 when one of them or one of the three locks could not be
+    // allocated (then no table is made). Called once by the system's constructor; the
+    // destructor frees them.
     long AllocTables();
     void FreeTables();
 
@@ -135,6 +136,9 @@ private:
         BufferArray* retiredNext;
     };
 
+    bool LocksMade() const {
+        return bufferLock_ != nullptr && displayLock_ != nullptr && deviceEntryLock_ != nullptr;
+    }
     static void NewLock(CRITICAL_SECTION** slot);
     static void DeleteLock(CRITICAL_SECTION** slot);
     void RetireBufferArray(BufferArray* array);
@@ -144,6 +148,10 @@ private:
     long deviceNumber_;
     long initFlags_;
     long useCount_ = 0;
+    // Routed calls running on the system, and whether its id is gone (freed); both under the
+    // command lock.
+    long callCount_ = 0;
+    bool unregistered_ = false;
     long systemId_ = 0;
     long librarySystemId_ = 0;
     long adapterIndex_ = 0;
