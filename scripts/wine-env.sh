@@ -79,6 +79,13 @@ wine_env_start_xvfb() {
     local display="$1" pidfile="$2"
     shift 2
     local n="${display#:}"
+    # A server that died without cleaning up leaves its socket and lock behind; Wine would then
+    # find no display at all, and every DirectDraw test would fail for no visible reason.
+    local owner
+    owner="$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null || true)"
+    if [ -e "/tmp/.X11-unix/X$n" ] && { [ -z "$owner" ] || ! kill -0 "$owner" 2>/dev/null; }; then
+        rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"
+    fi
     if [ ! -e "/tmp/.X11-unix/X$n" ]; then
         # Without the callers' lock descriptor (9): a server that kept it would hold the lock.
         Xvfb "$display" "$@" -nolisten tcp >/dev/null 2>&1 </dev/null 9>&- &

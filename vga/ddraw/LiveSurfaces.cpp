@@ -51,7 +51,7 @@ void Add(DDrawSurface* surface) {
     if (lock == nullptr || surface == nullptr) {
         return;
     }
-    ScopedLock hold(lock);
+    ScopedLock hold(*lock);
     if (Find(surface) != nullptr) {
         return;
     }
@@ -68,7 +68,7 @@ void Remove(DDrawSurface* surface) {
     if (lock == nullptr || surface == nullptr) {
         return;
     }
-    ScopedLock hold(lock);
+    ScopedLock hold(*lock);
     if (Entry* e = Find(surface)) {
         *e = Entry{nullptr, false};
     }
@@ -79,7 +79,7 @@ DDrawSurface* Take(uint32_t word) {
     if (lock == nullptr || word == 0) {
         return nullptr;
     }
-    ScopedLock hold(lock);
+    ScopedLock hold(*lock);
     // Compared as addresses only: nothing behind the word is read before it is found here.
     Entry* e = Find(reinterpret_cast<const void*>(static_cast<uintptr_t>(word)));
     if (e == nullptr || e->held) {
@@ -94,7 +94,7 @@ bool Hold(DDrawSurface* surface) {
     if (lock == nullptr) {
         return false;
     }
-    ScopedLock hold(lock);
+    ScopedLock hold(*lock);
     Entry* e = Find(surface);
     if (e == nullptr) {
         return false;
