@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "vga/pixel/ConvertLevel.h"
 #include "vga/pixel/PixelConverter.h"
 
 namespace {
@@ -129,8 +130,8 @@ void Run(int32_t width, int32_t height) {
 }  // namespace
 
 int main() {
-    std::printf("ConvertCopy throughput, MB/s of destination written (MB = 10^6 bytes); SSE2 %s\n",
-                ProcessorHasSse2() ? "in use" : "absent");
+    std::printf("ConvertCopy throughput, MB/s of destination written (MB = 10^6 bytes); row loops %s\n",
+                ConvertLevelName(ConvertLevelInUse()));
     std::printf("ratio = memcpy time / conversion time; memcpy(max) copies the larger of source "
                 "and destination\n");
     Run(1024, 768);

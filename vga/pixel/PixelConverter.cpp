@@ -5,10 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
+#include "vga/pixel/ConvertLevel.h"
 #include "vga/pixel/PixelRowKernels.h"
 
 using pixel_rows::Layout;
@@ -24,11 +21,28 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Processor
 
-// 0 not asked yet, 1 absent, 2 present. Asking twice on two threads is harmless.
-std::atomic<int> g_sse2State{0};
+std::atomic<int> g_streaming{int(StreamingStores::Automatic)};
 
-bool UseSse2(ConvertPath path) {
-    return path != ConvertPath::Portable && ProcessorHasSse2();
+ConvertLevel LevelOf(ConvertPath path) {
+    const ConvertLevel available = ConvertLevelInUse();
+    ConvertLevel wanted = available;
+    switch (path) {
+    case ConvertPath::Automatic: break;
+    case ConvertPath::Portable: wanted = ConvertLevel::Portable; break;
+    case ConvertPath::Sse2: wanted = ConvertLevel::Sse2; break;
+    case ConvertPath::Ssse3: wanted = ConvertLevel::Ssse3; break;
+    case ConvertPath::Avx2: wanted = ConvertLevel::Avx2; break;
+    }
+    return wanted < available ? wanted : available;
+}
+
+// Streaming stores pay once the destination would push the source and much else out of the
+// cache; below that, the lines they skip reading would have been hits.
+bool Streams(int64_t destinationBytes) {
+    if (g_streaming.load(std::memory_order_relaxed) == int(StreamingStores::Always)) {
+        return true;
+    }
+    return destinationBytes > int64_t(LastLevelCacheBytes() / 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,7 +247,15 @@ void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t cou
     params.srcOffset = srcOffset;
     params.dstStride = dstStride;
     params.dstOffset = dstOffset;
-    RowKernel kernel = UseSse2(path) ? pixel_rows::Sse2StridedBytesKernel(params) : nullptr;
+    const ConvertLevel level = LevelOf(path);
+    RowKernel kernel = nullptr;
+    if (level >= ConvertLevel::Avx2) {
+        kernel = pixel_rows::Avx2StridedBytesKernel(
+            params, Streams(int64_t(count) * dstStride * (height > 0 ? height : 0)));
+    }
+    if (!kernel && level >= ConvertLevel::Sse2) {
+        kernel = pixel_rows::Sse2StridedBytesKernel(params);
+    }
     if (!kernel) {
         kernel = &pixel_rows::StridedBytesRow;
     }
@@ -327,8 +349,19 @@ void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, in
     } else if (sf == Q_MONO8 && count == 3 && d.rgb[0].bits == 8) {
         form.shape = Shape::Broadcast;
     }
-    RowKernel kernel =
-        UseSse2(path) ? pixel_rows::Sse2RepackKernel(s.layout, d.layout, form, params) : nullptr;
+    const ConvertLevel level = LevelOf(path);
+    const bool stream = Streams(RowBytes(destination, width) * height *
+                                (d.layout == Layout::Planes3 ? 3 : 1));
+    RowKernel kernel = nullptr;
+    if (level >= ConvertLevel::Avx2) {
+        kernel = pixel_rows::Avx2RepackKernel(s.layout, d.layout, form, params, stream);
+    }
+    if (!kernel && level >= ConvertLevel::Ssse3) {
+        kernel = pixel_rows::Ssse3RepackKernel(s.layout, d.layout, form, params, stream);
+    }
+    if (!kernel && level >= ConvertLevel::Sse2) {
+        kernel = pixel_rows::Sse2RepackKernel(s.layout, d.layout, form, params);
+    }
     if (!kernel) {
         kernel = pixel_rows::PortableRepackKernel(s.layout, d.layout, form);
     }
@@ -426,18 +459,8 @@ int ConvertToWide(ConvertRegion& source, ConvertRegion& destination, int32_t wid
 // -------------------------------------------------------------------------------------------------
 // Public functions
 
-bool ProcessorHasSse2() {
-    int state = g_sse2State.load(std::memory_order_relaxed);
-    if (state == 0) {
-        bool present = false;
-#if defined(__i386__) || defined(__x86_64__)
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        present = __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
-#endif
-        state = present ? 2 : 1;
-        g_sse2State.store(state, std::memory_order_relaxed);
-    }
-    return state == 2;
+void SetStreamingStores(StreamingStores mode) {
+    g_streaming.store(int(mode), std::memory_order_relaxed);
 }
 
 void SetupConvertRegion(ConvertRegion& r) {
