@@ -195,15 +195,19 @@ void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
     }
 }
 
-// Runs the kernel over height rows. A byte copy over rows that follow each other without a
-// gap on both sides becomes one block.
+// Runs the kernel over height rows. Rows that follow each other without a gap on both sides
+// (each pitch is count units of that side) become one long row: small images then pay the
+// set-up of a row once, and a byte copy is one block. A unit of 0 never joins rows.
 void WalkRows(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
-              RowKernel kernel, const RowParams& params, bool blockCopy = false) {
+              RowKernel kernel, const RowParams& params, int32_t sourceUnit = 0,
+              int32_t destinationUnit = 0) {
     uint8_t* s[3];
     uint8_t* d[3];
     FirstRow(source, s);
     FirstRow(destination, d);
-    if (blockCopy && source.effectivePitch == count && destination.effectivePitch == count &&
+    if (sourceUnit > 0 && destinationUnit > 0 &&
+        int64_t(source.effectivePitch) == int64_t(count) * sourceUnit &&
+        int64_t(destination.effectivePitch) == int64_t(count) * destinationUnit &&
         int64_t(count) * height <= INT32_MAX) {
         count *= height;
         height = 1;
@@ -231,7 +235,7 @@ void CopyPlanes(ConvertRegion& source, ConvertRegion& destination, int32_t bytes
         params.copySource[k] = from[k];
         params.copyDestination[k] = to[k];
     }
-    WalkRows(source, destination, bytes, height, &pixel_rows::CopyBytesRow, params, true);
+    WalkRows(source, destination, bytes, height, &pixel_rows::CopyBytesRow, params, 1, 1);
 }
 
 void CopyRows(ConvertRegion& source, ConvertRegion& destination, int64_t bytes, int32_t height) {
@@ -260,7 +264,7 @@ void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t cou
         kernel = &pixel_rows::StridedBytesRow;
     }
     if (count > 0) {
-        WalkRows(source, destination, count, height, kernel, params);
+        WalkRows(source, destination, count, height, kernel, params, srcStride, dstStride);
     }
 }
 
@@ -299,6 +303,16 @@ int SetTerms(RowParams& params, const Move* moves, int count) {
         params.writeMask |= t.mask;
     }
     return terms;
+}
+
+// Bytes of one pixel in each plane of a layout.
+int32_t UnitBytes(Layout layout) {
+    switch (layout) {
+    case Layout::Bytes2: return 2;
+    case Layout::Bytes3: return 3;
+    case Layout::Bytes4: return 4;
+    default: return 1;
+    }
 }
 
 // Conversions between mono, colour and planar pixels: bands are checked by the caller.
@@ -365,7 +379,8 @@ void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, in
     if (!kernel) {
         kernel = pixel_rows::PortableRepackKernel(s.layout, d.layout, form);
     }
-    WalkRows(source, destination, width, height, kernel, params);
+    WalkRows(source, destination, width, height, kernel, params, UnitBytes(s.layout),
+             UnitBytes(d.layout));
 }
 
 // The common order of every converter, once it takes the source format: nothing to do for no

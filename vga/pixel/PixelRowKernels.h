@@ -171,16 +171,20 @@ static inline void RepackPixels(const RowPointers& row, int32_t first, int32_t e
     const Term t1 = params.terms[1];
     const Term t2 = params.terms[2];
     const uint32_t keep = params.keepMask;
+    // Copies: the stores could otherwise write the row record that the loop reads through.
+    const uint8_t* const source[3] = {row.source[0], row.source[1], row.source[2]};
+    uint8_t* const destination[3] = {row.destination[0], row.destination[1],
+                                     row.destination[2]};
     for (int32_t i = first; i < end; ++i) {
-        const uint32_t word = LoadPixel<S>(row.source, i);
+        const uint32_t word = LoadPixel<S>(source, i);
         uint32_t out = Apply(word, t0);
         if constexpr (N > 1) {
             out |= Apply(word, t1) | Apply(word, t2);
         }
         if constexpr (Keep) {
-            out |= LoadPixel<D>(row.destination, i) & keep;
+            out |= LoadPixel<D>(destination, i) & keep;
         }
-        StorePixel<D>(row.destination, i, out);
+        StorePixel<D>(destination, i, out);
     }
 }
 

@@ -11,6 +11,9 @@
 #include <immintrin.h>
 
 #define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+// The registers of a step must stay in registers: -O2 alone leaves such loops rolled and
+// the arrays on the stack.
+#define UNROLL _Pragma("GCC unroll 4")
 #if defined(__i386__)
 // Callers on 32-bit Windows promise only 4-byte stack alignment.
 #define AVX2_ENTRY __attribute__((target("avx2"), force_align_arg_pointer))
@@ -210,6 +213,7 @@ struct Gather {
         } else {
             const __m256i byteMask = _mm256_set1_epi32(0xFF);
             __m256i v[4];
+            UNROLL
             for (int k = 0; k < 4; ++k) {
                 v[k] = _mm256_and_si256(_mm256_srl_epi32(Load(p + 32 * k), shift), byteMask);
             }
@@ -238,9 +242,11 @@ RowKernel Pick(bool stream) {
 
 RowKernel Avx2RepackKernel(Layout source, Layout destination, const RepackForm& form,
                            const RowParams& params, bool stream) {
+    // A loop that reads the destination back has its lines in the cache already: streaming
+    // stores would only evict them again (measured slower from memory).
     if (form.shape == Shape::Broadcast && source == Layout::Bytes1 &&
         destination == Layout::Bytes4) {
-        return form.keep ? Pick<Broadcast1To4<true>>(stream) : Pick<Broadcast1To4<false>>(stream);
+        return form.keep ? Pick<Broadcast1To4<true>>(false) : Pick<Broadcast1To4<false>>(stream);
     }
     if (source == Layout::Bytes4 && destination == Layout::Bytes2 && form.terms == 3 &&
         SameTerms(params, kBgr32ToRgb16Terms, kBgr32ToRgb16Write, 0)) {
@@ -248,7 +254,7 @@ RowKernel Avx2RepackKernel(Layout source, Layout destination, const RepackForm& 
     }
     if (source == Layout::Bytes2 && destination == Layout::Bytes4 && form.terms == 3 &&
         SameTerms(params, kRgb16ToBgr32Terms, kRgb16ToBgr32Write, kRgb16ToBgr32Keep)) {
-        return Pick<Rgb16ToBgr32>(stream);
+        return Pick<Rgb16ToBgr32>(false);
     }
     return nullptr;
 }

@@ -10,6 +10,9 @@
 #include <tmmintrin.h>
 
 #define SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
+// The registers of a step must stay in registers: -O2 alone leaves such loops rolled and
+// the arrays on the stack.
+#define UNROLL _Pragma("GCC unroll 4")
 #if defined(__i386__)
 // Callers on 32-bit Windows promise only 4-byte stack alignment; the loops spill 16-byte values.
 #define SSSE3_ENTRY __attribute__((target("ssse3"), force_align_arg_pointer))
@@ -107,6 +110,7 @@ struct InPlace3To4 {
         const __m128i c = Load(p + 32);
         const __m128i v[4] = {a, _mm_alignr_epi8(b, a, 12), _mm_alignr_epi8(c, b, 8),
                               _mm_srli_si128(c, 4)};
+        UNROLL
         for (int k = 0; k < 4; ++k) {
             const __m128i old = Keep ? Load(q + 16 * k) : _mm_setzero_si128();
             Store<Stream>(q + 16 * k, Merge<Keep>(_mm_shuffle_epi8(v[k], spread), old, m));
@@ -140,6 +144,7 @@ struct InPlace4To3 {
           pack2High(_mm_setr_epi8(10, 12, 13, 14, -128, -128, -128, -128, -128, -128, -128, -128,
                                   -128, -128, -128, -128)),
           pack3(_mm_setr_epi8(-128, -128, -128, -128, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14)) {
+        UNROLL
         for (int k = 0; k < 3; ++k) {
             m[k] = {ThreeBytePattern(params.writeMask, 16 * k),
                     ThreeBytePattern(params.keepMask, 16 * k)};
@@ -158,6 +163,7 @@ struct InPlace4To3 {
             _mm_or_si128(_mm_shuffle_epi8(a, pack0), _mm_shuffle_epi8(b, pack1Low)),
             _mm_or_si128(_mm_shuffle_epi8(b, pack1High), _mm_shuffle_epi8(c, pack2Low)),
             _mm_or_si128(_mm_shuffle_epi8(c, pack2High), _mm_shuffle_epi8(e, pack3))};
+        UNROLL
         for (int k = 0; k < 3; ++k) {
             const __m128i old = Keep ? Load(q + 16 * k) : _mm_setzero_si128();
             Store<Stream>(q + 16 * k, Merge<Keep>(out[k], old, m[k]));
@@ -179,6 +185,7 @@ struct Broadcast1To4 {
         : s(row.source[0]),
           d(row.destination[0]),
           m{_mm_set1_epi32(int(params.writeMask)), _mm_set1_epi32(int(params.keepMask))} {
+        UNROLL
         for (int k = 0; k < 4; ++k) {
             // Byte j of the four lanes takes value 4k + lane.
             spread[k] = _mm_add_epi8(_mm_set1_epi8(char(4 * k)),
@@ -190,6 +197,7 @@ struct Broadcast1To4 {
     SSSE3_INLINE void Run(int32_t i) const {
         const __m128i v = Load(s + i);
         uint8_t* q = d + 4 * i;
+        UNROLL
         for (int k = 0; k < 4; ++k) {
             const __m128i old = Keep ? Load(q + 16 * k) : _mm_setzero_si128();
             const __m128i value = _mm_shuffle_epi8(v, spread[k]);
@@ -205,10 +213,12 @@ SSSE3_ENTRY void RowSsse3(const RowPointers& row, int32_t count, const RowParams
     WalkRow<S, D, N, Keep, Stream>(row, count, params, step);
 }
 
+// A loop that reads the destination back has its lines in the cache already: streaming
+// stores would only evict them again (measured slower from memory), so it never streams.
 template <template <bool> class Step, Layout S, Layout D, int N>
 RowKernel Pick(bool keep, bool stream) {
     if (keep) {
-        return stream ? &RowSsse3<Step, S, D, N, true, true> : &RowSsse3<Step, S, D, N, true, false>;
+        return &RowSsse3<Step, S, D, N, true, false>;
     }
     return stream ? &RowSsse3<Step, S, D, N, false, true> : &RowSsse3<Step, S, D, N, false, false>;
 }
