@@ -79,7 +79,8 @@ void RunPartner(Partner p, const uint8_t* s, int ss, uint8_t* d, int ds, int w, 
 
 // 64-byte aligned, written once so that no sample pays for first touches.
 struct Buffer {
-    explicit Buffer(size_t bytes) : data(static_cast<uint8_t*>(std::aligned_alloc(64, Round(bytes)))) {
+    explicit Buffer(size_t bytes)
+        : data(static_cast<uint8_t*>(std::aligned_alloc(64, Round(bytes)))) {
         for (size_t i = 0; i < bytes; ++i) {
             data[i] = uint8_t(i * 131 + (i >> 9));
         }
