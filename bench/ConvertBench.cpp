@@ -1,8 +1,9 @@
 // Throughput of the pixel-format converter beside memcpy, measured in the same run.
 //
 // For each rectangle size and conversion: MB/s of destination written (MB = 10^6 bytes) by
-// ConvertCopy (the automatic path) and by the portable loops, memcpy of the same number of
-// destination bytes, and memcpy of the larger of the source and destination byte counts;
+// ConvertCopy (the automatic path, whose level the first line names) and by the portable
+// loops, memcpy of the same number of destination bytes, and memcpy of the larger of the
+// source and destination byte counts;
 // the ratios are memcpy's time over the conversion's. The program asserts nothing.
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "vga/pixel/ConvertLevel.h"
 #include "vga/pixel/PixelConverter.h"
 
 namespace {
@@ -129,8 +131,9 @@ void Run(int32_t width, int32_t height) {
 }  // namespace
 
 int main() {
-    std::printf("ConvertCopy throughput, MB/s of destination written (MB = 10^6 bytes); SSE2 %s\n",
-                ProcessorHasSse2() ? "in use" : "absent");
+    std::printf("ConvertCopy throughput, MB/s of destination written (MB = 10^6 bytes); "
+                "row loops %s\n",
+                ConvertLevelName(ConvertLevelInUse()));
     std::printf("ratio = memcpy time / conversion time; memcpy(max) copies the larger of source "
                 "and destination\n");
     Run(1024, 768);

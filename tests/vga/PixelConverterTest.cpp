@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vga/PixelReference.h"
+#include "vga/pixel/ConvertLevel.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,13 +20,27 @@
 #include <unistd.h>
 #endif
 
-void PrintTo(ConvertPath path, std::ostream* os) {
-    *os << (path == ConvertPath::Portable ? "portable"
-            : path == ConvertPath::Sse2   ? "SSE2"
-                                          : "automatic");
+namespace {
+
+const char* PathName(ConvertPath path) {
+    switch (path) {
+    case ConvertPath::Portable: return "portable";
+    case ConvertPath::Sse2: return "SSE2";
+    case ConvertPath::Ssse3: return "SSSE3";
+    case ConvertPath::Avx2: return "AVX2";
+    default: return "automatic";
+    }
 }
 
-namespace {
+ConvertLevel LevelOfPath(ConvertPath path) {
+    switch (path) {
+    case ConvertPath::Sse2: return ConvertLevel::Sse2;
+    case ConvertPath::Ssse3: return ConvertLevel::Ssse3;
+    case ConvertPath::Avx2: return ConvertLevel::Avx2;
+    case ConvertPath::Portable: return ConvertLevel::Portable;
+    default: return ConvertLevelInUse();
+    }
+}
 
 constexpr uint32_t FMT_YUY2 = 0x1C00;          // a real format code the converter does not take
 constexpr uint32_t UNKNOWN_CODE = 0x300;
@@ -124,7 +139,7 @@ std::string Describe(const Case& c, ConvertPath path) {
                   c.src.sizeX, c.src.sizeY, int(c.src.pitch), c.src.bottomUp ? " bottom-up" : "",
                   c.dstFormat, c.dstBand, c.dst.x, c.dst.y, c.dst.width, c.dst.height,
                   c.dst.sizeX, c.dst.sizeY, int(c.dst.pitch), c.dst.bottomUp ? " bottom-up" : "",
-                  path == ConvertPath::Portable ? "portable" : "SSE2");
+                  PathName(path));
     return text;
 }
 
@@ -218,13 +233,30 @@ Geometry RandomGeometry(std::mt19937& rng) {
     return g;
 }
 
-class PixelConverterPath : public ::testing::TestWithParam<ConvertPath> {
+// One set of row loops, with ordinary stores or with streaming stores wherever the loops have
+// them (forced for every size, so that the small images of these tests reach them).
+struct Loops {
+    ConvertPath path;
+    bool streaming;
+};
+
+void PrintTo(const Loops& loops, std::ostream* os) {
+    *os << PathName(loops.path) << (loops.streaming ? " streaming" : "");
+}
+
+class PixelConverterPath : public ::testing::TestWithParam<Loops> {
 protected:
     void SetUp() override {
-        if (GetParam() == ConvertPath::Sse2 && !ProcessorHasSse2()) {
-            GTEST_SKIP() << "no SSE2 on this processor";
+        const ConvertLevel wanted = LevelOfPath(GetParam().path);
+        if (wanted > ConvertLevelInUse()) {
+            GTEST_SKIP() << "the " << ConvertLevelName(wanted) << " loops cannot run here: this "
+                         << "processor and system allow " << ConvertLevelName(ConvertLevelInUse());
         }
+        SetStreamingStores(GetParam().streaming ? StreamingStores::Always
+                                                : StreamingStores::Automatic);
     }
+    void TearDown() override { SetStreamingStores(StreamingStores::Automatic); }
+    static ConvertPath Path() { return GetParam().path; }
 };
 
 TEST_P(PixelConverterPath, EveryFormatPairAndBandMatchesReference) {
@@ -243,7 +275,7 @@ TEST_P(PixelConverterPath, EveryFormatPairAndBandMatchesReference) {
                         const Case c{sf, df, sb, db, pair[0], pair[1]};
                         int want = 0;
                         const std::string error =
-                            Check(c, GetParam(), sf ^ (df << 8) ^ uint32_t(g), &want);
+                            Check(c, Path(), sf ^ (df << 8) ^ uint32_t(g), &want);
                         if (!error.empty()) {
                             ADD_FAILURE() << error;
                             ++failures;
@@ -276,13 +308,18 @@ TEST_P(PixelConverterPath, LongRowsMatchReference) {
         {Q_RGB32, Q_RGB24_PLANAR, BAND_ALL, BAND_ALL},
         {Q_BGR15, Q_BGR16, BAND_SECOND, BAND_SECOND},
         {Q_RGB24, FMT_XBGR32, BAND_THIRD, BAND_FIRST},
+        {Q_RGB24, Q_RGB32, BAND_SECOND, BAND_SECOND},
+        {Q_BGR32, Q_BGR24, BAND_THIRD, BAND_THIRD},
+        {Q_MONO8, FMT_RGBX32, BAND_ALL, BAND_ALL},
+        {FMT_UYVY, Q_MONO8, BAND_ALL, BAND_ALL},
+        {FMT_YUV16, Q_MONO8, BAND_THIRD, BAND_ALL},
     };
     for (const auto& h : kHot) {
         for (int32_t width : {255, 256, 257}) {
             const Geometry src{1, 0, width, 2, width + 3, 2, Pitch::Given, true, true};
             const Geometry dst{2, 1, width, 2, width + 2, 3, Pitch::Round4, false, true};
             const Case c{h.src, h.dst, h.srcBand, h.dstBand, src, dst};
-            const std::string error = Check(c, GetParam(), uint32_t(width));
+            const std::string error = Check(c, Path(), uint32_t(width));
             EXPECT_TRUE(error.empty()) << error;
         }
     }
@@ -373,19 +410,26 @@ TEST_P(PixelConverterPath, RowsEndingAtUnreadableMemory) {
             }
             // Odd widths leave a half pixel pair of YUV16; a YUV12 row holds whole groups.
             const bool groups = sf == FMT_YUV12 || df == FMT_YUV12;
-            for (int32_t width : {groups ? 32 : 31, groups ? 40 : 33}) {
+            // 71: room for the streaming loops to reach an aligned address and run.
+            for (int32_t width : {groups ? 32 : 31, groups ? 40 : 33, groups ? 72 : 71}) {
                 for (const auto& bands : kBandPairs) {
-                    ConvertInFencedRows(sf, bands.first, df, bands.second, width, GetParam());
+                    ConvertInFencedRows(sf, bands.first, df, bands.second, width, Path());
                 }
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PixelConverterPath,
-                         ::testing::Values(ConvertPath::Portable, ConvertPath::Sse2),
-                         [](const ::testing::TestParamInfo<ConvertPath>& info) {
-                             return info.param == ConvertPath::Portable ? "Portable" : "Sse2";
+INSTANTIATE_TEST_SUITE_P(Levels, PixelConverterPath,
+                         ::testing::Values(Loops{ConvertPath::Portable, false},
+                                           Loops{ConvertPath::Sse2, false},
+                                           Loops{ConvertPath::Ssse3, false},
+                                           Loops{ConvertPath::Ssse3, true},
+                                           Loops{ConvertPath::Avx2, false},
+                                           Loops{ConvertPath::Avx2, true}),
+                         [](const ::testing::TestParamInfo<Loops>& info) {
+                             std::string name = PathName(info.param.path);
+                             return name + (info.param.streaming ? "Streaming" : "");
                          });
 
 // ---------------------------------------------------------------------------------------------

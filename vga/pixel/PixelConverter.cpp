@@ -5,10 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
+#include "vga/pixel/ConvertLevel.h"
 #include "vga/pixel/PixelRowKernels.h"
 
 using pixel_rows::Layout;
@@ -24,11 +21,28 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Processor
 
-// 0 not asked yet, 1 absent, 2 present. Asking twice on two threads is harmless.
-std::atomic<int> g_sse2State{0};
+std::atomic<int> g_streaming{int(StreamingStores::Automatic)};
 
-bool UseSse2(ConvertPath path) {
-    return path != ConvertPath::Portable && ProcessorHasSse2();
+ConvertLevel LevelOf(ConvertPath path) {
+    const ConvertLevel available = ConvertLevelInUse();
+    ConvertLevel wanted = available;
+    switch (path) {
+    case ConvertPath::Automatic: break;
+    case ConvertPath::Portable: wanted = ConvertLevel::Portable; break;
+    case ConvertPath::Sse2: wanted = ConvertLevel::Sse2; break;
+    case ConvertPath::Ssse3: wanted = ConvertLevel::Ssse3; break;
+    case ConvertPath::Avx2: wanted = ConvertLevel::Avx2; break;
+    }
+    return wanted < available ? wanted : available;
+}
+
+// Streaming stores pay once the destination would push the source and much else out of the
+// cache; below that, the lines they skip reading would have been hits.
+bool Streams(int64_t destinationBytes) {
+    if (g_streaming.load(std::memory_order_relaxed) == int(StreamingStores::Always)) {
+        return true;
+    }
+    return destinationBytes > int64_t(LastLevelCacheBytes() / 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,15 +195,19 @@ void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
     }
 }
 
-// Runs the kernel over height rows. A byte copy over rows that follow each other without a
-// gap on both sides becomes one block.
+// Runs the kernel over height rows. Rows that follow each other without a gap on both sides
+// (each pitch is count units of that side) become one long row: small images then pay the
+// set-up of a row once, and a byte copy is one block. A unit of 0 never joins rows.
 void WalkRows(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
-              RowKernel kernel, const RowParams& params, bool blockCopy = false) {
+              RowKernel kernel, const RowParams& params, int32_t sourceUnit = 0,
+              int32_t destinationUnit = 0) {
     uint8_t* s[3];
     uint8_t* d[3];
     FirstRow(source, s);
     FirstRow(destination, d);
-    if (blockCopy && source.effectivePitch == count && destination.effectivePitch == count &&
+    if (sourceUnit > 0 && destinationUnit > 0 &&
+        int64_t(source.effectivePitch) == int64_t(count) * sourceUnit &&
+        int64_t(destination.effectivePitch) == int64_t(count) * destinationUnit &&
         int64_t(count) * height <= INT32_MAX) {
         count *= height;
         height = 1;
@@ -217,7 +235,7 @@ void CopyPlanes(ConvertRegion& source, ConvertRegion& destination, int32_t bytes
         params.copySource[k] = from[k];
         params.copyDestination[k] = to[k];
     }
-    WalkRows(source, destination, bytes, height, &pixel_rows::CopyBytesRow, params, true);
+    WalkRows(source, destination, bytes, height, &pixel_rows::CopyBytesRow, params, 1, 1);
 }
 
 void CopyRows(ConvertRegion& source, ConvertRegion& destination, int64_t bytes, int32_t height) {
@@ -233,12 +251,20 @@ void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t cou
     params.srcOffset = srcOffset;
     params.dstStride = dstStride;
     params.dstOffset = dstOffset;
-    RowKernel kernel = UseSse2(path) ? pixel_rows::Sse2StridedBytesKernel(params) : nullptr;
+    const ConvertLevel level = LevelOf(path);
+    RowKernel kernel = nullptr;
+    if (level >= ConvertLevel::Avx2) {
+        kernel = pixel_rows::Avx2StridedBytesKernel(
+            params, Streams(int64_t(count) * dstStride * (height > 0 ? height : 0)));
+    }
+    if (!kernel && level >= ConvertLevel::Sse2) {
+        kernel = pixel_rows::Sse2StridedBytesKernel(params);
+    }
     if (!kernel) {
         kernel = &pixel_rows::StridedBytesRow;
     }
     if (count > 0) {
-        WalkRows(source, destination, count, height, kernel, params);
+        WalkRows(source, destination, count, height, kernel, params, srcStride, dstStride);
     }
 }
 
@@ -277,6 +303,16 @@ int SetTerms(RowParams& params, const Move* moves, int count) {
         params.writeMask |= t.mask;
     }
     return terms;
+}
+
+// Bytes of one pixel in each plane of a layout.
+int32_t UnitBytes(Layout layout) {
+    switch (layout) {
+    case Layout::Bytes2: return 2;
+    case Layout::Bytes3: return 3;
+    case Layout::Bytes4: return 4;
+    default: return 1;
+    }
 }
 
 // Conversions between mono, colour and planar pixels: bands are checked by the caller.
@@ -327,12 +363,24 @@ void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, in
     } else if (sf == Q_MONO8 && count == 3 && d.rgb[0].bits == 8) {
         form.shape = Shape::Broadcast;
     }
-    RowKernel kernel =
-        UseSse2(path) ? pixel_rows::Sse2RepackKernel(s.layout, d.layout, form, params) : nullptr;
+    const ConvertLevel level = LevelOf(path);
+    const bool stream = Streams(RowBytes(destination, width) * height *
+                                (d.layout == Layout::Planes3 ? 3 : 1));
+    RowKernel kernel = nullptr;
+    if (level >= ConvertLevel::Avx2) {
+        kernel = pixel_rows::Avx2RepackKernel(s.layout, d.layout, form, params, stream);
+    }
+    if (!kernel && level >= ConvertLevel::Ssse3) {
+        kernel = pixel_rows::Ssse3RepackKernel(s.layout, d.layout, form, params, stream);
+    }
+    if (!kernel && level >= ConvertLevel::Sse2) {
+        kernel = pixel_rows::Sse2RepackKernel(s.layout, d.layout, form, params);
+    }
     if (!kernel) {
         kernel = pixel_rows::PortableRepackKernel(s.layout, d.layout, form);
     }
-    WalkRows(source, destination, width, height, kernel, params);
+    WalkRows(source, destination, width, height, kernel, params, UnitBytes(s.layout),
+             UnitBytes(d.layout));
 }
 
 // The common order of every converter, once it takes the source format: nothing to do for no
@@ -426,18 +474,8 @@ int ConvertToWide(ConvertRegion& source, ConvertRegion& destination, int32_t wid
 // -------------------------------------------------------------------------------------------------
 // Public functions
 
-bool ProcessorHasSse2() {
-    int state = g_sse2State.load(std::memory_order_relaxed);
-    if (state == 0) {
-        bool present = false;
-#if defined(__i386__) || defined(__x86_64__)
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        present = __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
-#endif
-        state = present ? 2 : 1;
-        g_sse2State.store(state, std::memory_order_relaxed);
-    }
-    return state == 2;
+void SetStreamingStores(StreamingStores mode) {
+    g_streaming.store(int(mode), std::memory_order_relaxed);
 }
 
 void SetupConvertRegion(ConvertRegion& r) {

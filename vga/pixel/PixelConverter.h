@@ -79,10 +79,18 @@ int ConvertCopy(const void* srcAddress, int32_t srcX, int32_t srcY, int32_t srcW
                 int32_t dstSizeY, int32_t dstPitch, int32_t dstBand, uint32_t dstAttribute,
                 uint32_t ignored);
 
-// Which inner loops run. Automatic takes SSE2 when the processor has it; the others exist so
-// that both sets of loops can be checked on one machine.
-enum class ConvertPath { Automatic, Portable, Sse2 };
-bool ProcessorHasSse2();
+// Which inner loops run. Automatic takes the level of this process (ConvertLevelInUse); the
+// others force one level, so that every set of loops can be checked on one machine. A forced
+// level above the level of this process is lowered to it: no loop ever runs that the
+// processor or the operating system cannot.
+enum class ConvertPath { Automatic, Portable, Sse2, Ssse3, Avx2 };
+
+// Destinations larger than about half the last-level cache are written with streaming stores
+// (no read for ownership, no eviction of the source), smaller ones with ordinary stores.
+// Always treats every destination as large, so that tests reach the streaming loops with
+// small images.
+enum class StreamingStores { Automatic, Always };
+void SetStreamingStores(StreamingStores mode);
 
 int DispatchConvertCopy(ConvertRegion& source, ConvertRegion& destination,
                         ConvertPath path = ConvertPath::Automatic);

@@ -9,8 +9,46 @@ void RepackRow(const RowPointers& row, int32_t count, const RowParams& params) {
     RepackPixels<S, D, N, Keep>(row, 0, count, params);
 }
 
+// The two cheap shapes: the source bytes already in place (one mask), and a mono value
+// multiplied into every byte of the word before the mask.
+template <Layout S, Layout D, Shape H, bool Keep>
+void CheapRow(const RowPointers& row, int32_t count, const RowParams& params) {
+    const uint8_t* const source[3] = {row.source[0], row.source[1], row.source[2]};
+    uint8_t* const destination[3] = {row.destination[0], row.destination[1],
+                                     row.destination[2]};
+    const uint32_t write = params.writeMask;
+    const uint32_t keep = params.keepMask;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t word = LoadPixel<S>(source, i);
+        if constexpr (H == Shape::Broadcast) {
+            word *= 0x01010101u;
+        }
+        uint32_t out = word & write;
+        if constexpr (Keep) {
+            out |= LoadPixel<D>(destination, i) & keep;
+        }
+        StorePixel<D>(destination, i, out);
+    }
+}
+
+template <Layout S, Layout D, Shape H>
+RowKernel Cheap(bool keep) {
+    return keep ? &CheapRow<S, D, H, true> : &CheapRow<S, D, H, false>;
+}
+
 template <Layout S, Layout D>
 RowKernel ByForm(const RepackForm& form) {
+    constexpr bool wideDestination = D == Layout::Bytes3 || D == Layout::Bytes4;
+    if constexpr (wideDestination && (S == Layout::Bytes3 || S == Layout::Bytes4)) {
+        if (form.shape == Shape::InPlace) {
+            return Cheap<S, D, Shape::InPlace>(form.keep);
+        }
+    }
+    if constexpr (wideDestination && S == Layout::Bytes1) {
+        if (form.shape == Shape::Broadcast) {
+            return Cheap<S, D, Shape::Broadcast>(form.keep);
+        }
+    }
     if (form.terms == 1) {
         return form.keep ? &RepackRow<S, D, 1, true> : &RepackRow<S, D, 1, false>;
     }
@@ -67,13 +105,31 @@ void CopyBytesRow(const RowPointers& row, int32_t count, const RowParams& params
     }
 }
 
+namespace {
+
+template <int SourceStride, int DestinationStride>
+void Strided(const uint8_t* s, uint8_t* d, int32_t count, int32_t ss, int32_t ds) {
+    const int32_t sourceStride = SourceStride ? SourceStride : ss;
+    const int32_t destinationStride = DestinationStride ? DestinationStride : ds;
+    for (int32_t i = 0; i < count; ++i) {
+        d[i * destinationStride] = s[i * sourceStride];
+    }
+}
+
+}  // namespace
+
 void StridedBytesRow(const RowPointers& row, int32_t count, const RowParams& params) {
     const uint8_t* s = row.source[0] + params.srcOffset;
     uint8_t* d = row.destination[0] + params.dstOffset;
     const int32_t ss = params.srcStride;
     const int32_t ds = params.dstStride;
-    for (int32_t i = 0; i < count; ++i) {
-        d[i * ds] = s[i * ss];
+    // Constant strides for the luma of packed YUV, both ways.
+    if (ss == 2 && ds == 1) {
+        Strided<2, 1>(s, d, count, ss, ds);
+    } else if (ss == 1 && ds == 2) {
+        Strided<1, 2>(s, d, count, ss, ds);
+    } else {
+        Strided<0, 0>(s, d, count, ss, ds);
     }
 }
 

@@ -1,6 +1,6 @@
-// The inner loops of the pixel converter, shared by its portable and SSE2 halves. A converter
-// decides once per call which loop runs and with which shifts and masks; a loop only walks
-// one row and never looks at formats or bands.
+// The inner loops of the pixel converter, shared by its portable loops and the loops of each
+// instruction-set level. A converter decides once per call which loop runs and with which
+// shifts and masks; a loop only walks one row and never looks at formats or bands.
 #pragma once
 
 #include <cstdint>
@@ -61,15 +61,61 @@ struct RepackForm {
 };
 
 RowKernel PortableRepackKernel(Layout source, Layout destination, const RepackForm& form);
-// Null when no SSE2 loop exists for the combination. The terms of params may select a loop
-// with constant shifts.
+// Null when the level has no loop of its own for the combination (the caller then asks the
+// level below). The terms of params may select a loop with constant shifts. With stream, the
+// loop may write with streaming stores; a level that has no streaming form of the loop gives
+// its ordinary one.
 RowKernel Sse2RepackKernel(Layout source, Layout destination, const RepackForm& form,
                            const RowParams& params);
+RowKernel Ssse3RepackKernel(Layout source, Layout destination, const RepackForm& form,
+                            const RowParams& params, bool stream);
+RowKernel Avx2RepackKernel(Layout source, Layout destination, const RepackForm& form,
+                           const RowParams& params, bool stream);
 
 void CopyBytesRow(const RowPointers& row, int32_t count, const RowParams& params);
 void StridedBytesRow(const RowPointers& row, int32_t count, const RowParams& params);
 RowKernel Sse2StridedBytesKernel(const RowParams& params);
+RowKernel Avx2StridedBytesKernel(const RowParams& params, bool stream);
 void Yuv12LumaRow(const RowPointers& row, int32_t count, const RowParams& params);
+
+// Whether params hold exactly these terms, written bits and kept bits: a dedicated loop
+// implements one pattern and is picked only for it.
+static inline bool SameTerms(const RowParams& params, const Term (&want)[3], uint32_t writeMask,
+                             uint32_t keepMask) {
+    for (int k = 0; k < 3; ++k) {
+        const Term& t = params.terms[k];
+        if (t.mask != want[k].mask ||
+            (t.mask != 0 && (t.left != want[k].left || t.right != want[k].right))) {
+            return false;
+        }
+    }
+    return params.writeMask == writeMask && params.keepMask == keepMask;
+}
+
+// The patterns of the dedicated loops.
+// BGR24 (or BGR32) into mono: the red byte.
+constexpr Term kRedByteTerms[3] = {{0, 16, 0xFF}, {0, 0, 0}, {0, 0, 0}};
+// BGR32 into RGB16: the top bits of each component.
+constexpr Term kBgr32ToRgb16Terms[3] = {{0, 8, 0xF800}, {0, 5, 0x07E0}, {0, 3, 0x1F}};
+constexpr uint32_t kBgr32ToRgb16Write = 0xFFFF;
+// RGB16 into BGR32, the X byte kept.
+constexpr Term kRgb16ToBgr32Terms[3] = {{8, 0, 0xF80000}, {5, 0, 0xFC00}, {3, 0, 0xF8}};
+constexpr uint32_t kRgb16ToBgr32Write = 0x00F8FCF8;
+constexpr uint32_t kRgb16ToBgr32Keep = 0xFF000000;
+
+// Pixels to write one at a time before a destination of pixelBytes-byte pixels reaches an
+// alignment-byte boundary, or -1 when it never does (a 4-byte layout at an odd address).
+static inline int32_t PixelsToAlignment(const uint8_t* destination, int32_t pixelBytes,
+                                        int32_t alignment) {
+    const int32_t misalignment = int32_t(reinterpret_cast<uintptr_t>(destination) &
+                                         uintptr_t(alignment - 1));
+    for (int32_t k = 0; k < alignment; ++k) {
+        if ((misalignment + k * pixelBytes) % alignment == 0) {
+            return k;
+        }
+    }
+    return -1;
+}
 
 // Per-pixel building blocks, also used for the tails of the SSE2 loops. Internal linkage in
 // each file keeps the portable copies free of SSE2 code.
@@ -125,16 +171,20 @@ static inline void RepackPixels(const RowPointers& row, int32_t first, int32_t e
     const Term t1 = params.terms[1];
     const Term t2 = params.terms[2];
     const uint32_t keep = params.keepMask;
+    // Copies: the stores could otherwise write the row record that the loop reads through.
+    const uint8_t* const source[3] = {row.source[0], row.source[1], row.source[2]};
+    uint8_t* const destination[3] = {row.destination[0], row.destination[1],
+                                     row.destination[2]};
     for (int32_t i = first; i < end; ++i) {
-        const uint32_t word = LoadPixel<S>(row.source, i);
+        const uint32_t word = LoadPixel<S>(source, i);
         uint32_t out = Apply(word, t0);
         if constexpr (N > 1) {
             out |= Apply(word, t1) | Apply(word, t2);
         }
         if constexpr (Keep) {
-            out |= LoadPixel<D>(row.destination, i) & keep;
+            out |= LoadPixel<D>(destination, i) & keep;
         }
-        StorePixel<D>(row.destination, i, out);
+        StorePixel<D>(destination, i, out);
     }
 }
 

@@ -40,6 +40,18 @@ SSE2_INLINE __m128i Expand12(const uint8_t* p) {
     return _mm_or_si128(_mm_and_si128(v, first), _mm_and_si128(_mm_slli_epi64(v, 8), second));
 }
 
+// The same for the last four pixels of a row: the second load ends with the pixels, and is
+// shifted down to where Expand12 has its bytes.
+SSE2_INLINE __m128i Expand12Last(const uint8_t* p) {
+    const __m128i v =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                           _mm_srli_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4)),
+                                          16));
+    const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
+    return _mm_or_si128(_mm_and_si128(v, first), _mm_and_si128(_mm_slli_epi64(v, 8), second));
+}
+
 // Four lanes of 24-bit values into two 6-byte halves, in bytes 0-5 and 8-13.
 SSE2_INLINE __m128i Halves12(__m128i v) {
     const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
@@ -54,7 +66,8 @@ SSE2_INLINE __m128i Compact12(__m128i v) {
                         _mm_slli_si128(_mm_unpackhi_epi64(q, _mm_setzero_si128()), 6));
 }
 
-template <Layout L>
+// Unless Exact, 3-byte pixels are read up to 2 bytes past the 16 pixels.
+template <Layout L, bool Exact = false>
 SSE2_INLINE void Load16(const uint8_t* const planes[3], int32_t i, __m128i v[4]) {
     const __m128i zero = _mm_setzero_si128();
     if constexpr (L == Layout::Bytes1) {
@@ -74,12 +87,11 @@ SSE2_INLINE void Load16(const uint8_t* const planes[3], int32_t i, __m128i v[4])
         v[2] = _mm_unpacklo_epi16(b, zero);
         v[3] = _mm_unpackhi_epi16(b, zero);
     } else if constexpr (L == Layout::Bytes3) {
-        // The last load reaches 2 bytes past the 16 pixels: the loops keep a pixel in hand.
         const uint8_t* p = planes[0] + 3 * i;
         v[0] = Expand12(p);
         v[1] = Expand12(p + 12);
         v[2] = Expand12(p + 24);
-        v[3] = Expand12(p + 36);
+        v[3] = Exact ? Expand12Last(p + 36) : Expand12(p + 36);
     } else if constexpr (L == Layout::Bytes4) {
         const uint8_t* p = planes[0] + 4 * i;
         v[0] = Load(p);
@@ -114,8 +126,8 @@ SSE2_INLINE void LoadBroadcast16(const uint8_t* p, __m128i v[4]) {
 
 // The lanes hold values that fit the destination pixel (at most 8, 16 or 24 bits). Unless
 // Exact, 3-byte pixels go out in 8-byte writes whose last 2 bytes the next write replaces,
-// the last one 2 bytes past the 16 pixels: the loops keep a pixel in hand, and a loop that
-// reads the destination back needs Exact.
+// the last one 2 bytes past the 16 pixels; a loop that reads the destination back needs
+// Exact.
 template <Layout L, bool Exact>
 SSE2_INLINE void Store16(uint8_t* const planes[3], int32_t i, const __m128i v[4]) {
     if constexpr (L == Layout::Bytes1) {
@@ -207,11 +219,43 @@ SSE2_INLINE __m128i ApplyTerm(__m128i v, const Terms& t, int k) {
     }
 }
 
-// Pixels held back from the vector loop: 3-byte pixels are loaded and stored up to 2 bytes
-// beyond the 16 pixels of a step.
+// 3-byte pixels are loaded and stored up to 2 bytes beyond the 16 pixels of a step, except
+// in the last step of a row.
 template <Layout S, Layout D>
-constexpr int32_t Reserve() {
-    return (S == Layout::Bytes3 || D == Layout::Bytes3) ? 1 : 0;
+constexpr bool Overreaches() {
+    return S == Layout::Bytes3 || D == Layout::Bytes3;
+}
+
+template <Layout S, Layout D, int N, bool Keep, Shape H, int F, bool Exact>
+SSE2_INLINE void RepackStep(const uint8_t* const source[3], uint8_t* const destination[3],
+                            int32_t i, const Terms& t) {
+    __m128i v[4];
+    if constexpr (H == Shape::Broadcast) {
+        LoadBroadcast16(source[0] + i, v);
+    } else {
+        Load16<S, Exact>(source, i, v);
+    }
+    __m128i out[4];
+    UNROLL
+    for (int k = 0; k < 4; ++k) {
+        if constexpr (H != Shape::Terms) {
+            out[k] = _mm_and_si128(v[k], t.writeMask);
+        } else if constexpr (N == 1) {
+            out[k] = ApplyTerm<F>(v[k], t, 0);
+        } else {
+            out[k] = _mm_or_si128(ApplyTerm<F>(v[k], t, 0),
+                                  _mm_or_si128(ApplyTerm<F>(v[k], t, 1), ApplyTerm<F>(v[k], t, 2)));
+        }
+    }
+    if constexpr (Keep) {
+        __m128i old[4];
+        Load16<D, true>(destination, i, old);
+        UNROLL
+        for (int k = 0; k < 4; ++k) {
+            out[k] = _mm_or_si128(out[k], _mm_and_si128(old[k], t.keep));
+        }
+    }
+    Store16<D, Keep || Exact>(destination, i, out);
 }
 
 template <Layout S, Layout D, int N, bool Keep, Shape H, int F = kRegisterShifts>
@@ -225,36 +269,20 @@ SSE2_ENTRY void RepackRowSse2(const RowPointers& row, int32_t count, const RowPa
     }
     t.writeMask = _mm_set1_epi32(int(params.writeMask));
     t.keep = _mm_set1_epi32(int(params.keepMask));
+    // Copies: the stores could otherwise write the row record that the loop reads through.
+    const uint8_t* const source[3] = {row.source[0], row.source[1], row.source[2]};
+    uint8_t* const destination[3] = {row.destination[0], row.destination[1],
+                                     row.destination[2]};
+    constexpr bool over = Overreaches<S, D>();
     int32_t i = 0;
-    for (; i + 16 + Reserve<S, D>() <= count; i += 16) {
-        __m128i v[4];
-        if constexpr (H == Shape::Broadcast) {
-            LoadBroadcast16(row.source[0] + i, v);
-        } else {
-            Load16<S>(row.source, i, v);
+    for (; i + 16 + (over ? 1 : 0) <= count; i += 16) {
+        RepackStep<S, D, N, Keep, H, F, false>(source, destination, i, t);
+    }
+    if constexpr (over) {
+        if (i + 16 <= count) {
+            RepackStep<S, D, N, Keep, H, F, true>(source, destination, i, t);
+            i += 16;
         }
-        __m128i out[4];
-        UNROLL
-        for (int k = 0; k < 4; ++k) {
-            if constexpr (H != Shape::Terms) {
-                out[k] = _mm_and_si128(v[k], t.writeMask);
-            } else if constexpr (N == 1) {
-                out[k] = ApplyTerm<F>(v[k], t, 0);
-            } else {
-                out[k] =
-                    _mm_or_si128(ApplyTerm<F>(v[k], t, 0),
-                                 _mm_or_si128(ApplyTerm<F>(v[k], t, 1), ApplyTerm<F>(v[k], t, 2)));
-            }
-        }
-        if constexpr (Keep) {
-            __m128i old[4];
-            Load16<D>(row.destination, i, old);
-            UNROLL
-            for (int k = 0; k < 4; ++k) {
-                out[k] = _mm_or_si128(out[k], _mm_and_si128(old[k], t.keep));
-            }
-        }
-        Store16<D, Keep>(row.destination, i, out);
     }
     RepackPixels<S, D, N, Keep>(row, i, count, params);
 }
@@ -431,33 +459,18 @@ SSE2_ENTRY void Rgb16ToBgr32RowSse2(const RowPointers& row, int32_t count,
     RepackPixels<Layout::Bytes2, Layout::Bytes4, 3, true>(row, i, count, params);
 }
 
-bool SameTerms(const RowParams& params, const Term (&want)[3], uint32_t writeMask,
-               uint32_t keepMask) {
-    for (int k = 0; k < 3; ++k) {
-        const Term& t = params.terms[k];
-        if (t.mask != want[k].mask || (t.mask != 0 && (t.left != want[k].left ||
-                                                       t.right != want[k].right))) {
-            return false;
-        }
-    }
-    return params.writeMask == writeMask && params.keepMask == keepMask;
-}
-
 RowKernel DedicatedKernel(Layout source, Layout destination, const RepackForm& form,
                           const RowParams& params) {
-    static const Term kByte2[3] = {{0, 16, 0xFF}, {0, 0, 0}, {0, 0, 0}};
-    static const Term kInto16[3] = {{0, 8, 0xF800}, {0, 5, 0x07E0}, {0, 3, 0x1F}};
-    static const Term kFrom16[3] = {{8, 0, 0xF80000}, {5, 0, 0xFC00}, {3, 0, 0xF8}};
     if (source == Layout::Bytes3 && destination == Layout::Bytes1 && form.terms == 1 &&
-        SameTerms(params, kByte2, 0xFF, 0)) {
+        SameTerms(params, kRedByteTerms, 0xFF, 0)) {
         return &Bgr24ToMonoRowSse2;
     }
     if (source == Layout::Bytes4 && destination == Layout::Bytes2 && form.terms == 3 &&
-        SameTerms(params, kInto16, 0xFFFF, 0)) {
+        SameTerms(params, kBgr32ToRgb16Terms, kBgr32ToRgb16Write, 0)) {
         return &Bgr32ToRgb16RowSse2;
     }
     if (source == Layout::Bytes2 && destination == Layout::Bytes4 && form.terms == 3 &&
-        SameTerms(params, kFrom16, 0x00F8FCF8, 0xFF000000)) {
+        SameTerms(params, kRgb16ToBgr32Terms, kRgb16ToBgr32Write, kRgb16ToBgr32Keep)) {
         return &Rgb16ToBgr32RowSse2;
     }
     return nullptr;
