@@ -1,0 +1,15 @@
+# The graphics-chip layer on the simulated board (white-box: the layer's own functions).
+add_library(chip_test_board STATIC ${CMAKE_CURRENT_LIST_DIR}/ChipTestBoard.cpp)
+target_include_directories(chip_test_board PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(chip_test_board PUBLIC divedu_static sim_board qor_app gtest)
+
+divedu_add_test(chip_layer_test WHITEBOX
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ChipStatusTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ChipBindTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlatformAccessTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/DacTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/I2cLinesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/I2cEngineTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TvEncoderTest.cpp
+    LIBS chip_test_board)
