@@ -19,7 +19,9 @@ bool Eeprom24C02::Receive(uint8_t byte) {
         return true;
     }
     memory_[pointer_] = byte;
-    pointer_ = static_cast<uint8_t>((pointer_ & ~kEepromPageMask) | ((pointer_ + 1) & kEepromPageMask));
+    // The address counter rolls over within its 8-byte page.
+    pointer_ = static_cast<uint8_t>((pointer_ & ~kEepromPageMask) |
+                                    ((pointer_ + 1) & kEepromPageMask));
     return true;
 }
 

@@ -18,40 +18,11 @@
 #include "chip/i2c/I2cLines.h"
 #include "chip/i2c/I2cStep.h"
 #include "chip/platform/PlatformAccess.h"
+#include "SimulatedBoardLink.h"
 #include "standins/boards/SimBoard.h"
 #include "standins/core/app/QorApp.h"
 
 namespace chiptest {
-
-using standin::boards::BoardIdentity;
-using standin::boards::SimBoard;
-
-constexpr uint32_t kMaker = 0x1E3D;
-
-BoardIdentity Identity(uint32_t device, uint8_t revision = 0, uint32_t classCode = 0x030000);
-
-// Puts the identity's device on the stand-in core's PCI bus; false when it would not go.
-bool AddToPciBus(const BoardIdentity& identity);
-
-// Every service table as it was.
-class ServiceTableGuard {
-public:
-    ServiceTableGuard();
-    ~ServiceTableGuard();
-    ServiceTableGuard(const ServiceTableGuard&) = delete;
-    ServiceTableGuard& operator=(const ServiceTableGuard&) = delete;
-
-private:
-    struct Saved;
-    std::unique_ptr<Saved> saved_;
-};
-
-// The board the simulated accessors reach.
-void SetCurrentBoard(SimBoard* board);
-// Slots 6-9 and 12-15 to the current board.
-void InstallSimulatedAccessors(ChipContext* context);
-// The DAC's line functions into the context's I2C operation slots, as a variant installs them.
-void InstallDacLines(ChipContext* context);
 
 class ChipBoardTest : public ::testing::Test {
 protected:

@@ -31,7 +31,8 @@ TEST_F(Platform, ConfigurationBytesAreLanesOfTheirDword) {
     const struct {
         uint32_t offset;
         uint8_t byte;
-    } cases[] = {{0x08, 0x12}, {0x09, 0x01}, {0x0A, 0x80}, {0x0B, 0x03}, {0x00, 0x3D}, {0x03, 0x05}};
+    } cases[] = {{0x08, 0x12}, {0x09, 0x01}, {0x0A, 0x80},
+                 {0x0B, 0x03}, {0x00, 0x3D}, {0x03, 0x05}};
     for (const auto& c : cases) {
         uint8_t byte = 0;
         EXPECT_EQ(PciConfigReadByte(&chip, c.offset, &byte), kChipOk);
