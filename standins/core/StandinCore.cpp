@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "standins/core/BufferStore.h"
@@ -27,6 +28,10 @@ constexpr long kErrorItemCode = 13;
 constexpr long kTimerWait = 6;
 // The physical address of the host address in the word the caller gives.
 constexpr long kInquireHostToPhysical = 1018;
+
+// Virtual time: waits add to a clock and return at once. Under the state lock.
+bool g_virtualTime = false;
+uint64_t g_virtualMicroseconds = 0;
 
 bool IsVgaSystem(long id) {
     return qor::KindOf(id) == qor::kKindSystem && qor::SystemTypeOf(id) == qor::kTypeVga;
@@ -83,10 +88,30 @@ extern "C" long QOR_CALL CoreAppTimer(long operation, double* seconds) {
                                  "Not supported by the stand-in core.", "CoreAppTimer");
         return -1;
     }
+    {
+        standin::StateLock lock;
+        if (g_virtualTime) {
+            if (*seconds > 0.0) {
+                g_virtualMicroseconds += static_cast<uint64_t>(std::llround(*seconds * 1e6));
+            }
+            return 1;
+        }
+    }
     if (*seconds > 0.0) {
         Sleep(static_cast<DWORD>(std::ceil(*seconds * 1000.0)));
     }
     return 1;
+}
+
+extern "C" void QOR_CALL QorTestSetVirtualTime(long on) {
+    standin::StateLock lock;
+    g_virtualTime = on != 0;
+    g_virtualMicroseconds = 0;
+}
+
+extern "C" unsigned long long QOR_CALL QorTestVirtualMicroseconds(void) {
+    standin::StateLock lock;
+    return g_virtualMicroseconds;
 }
 
 // ---- Errors
@@ -380,5 +405,6 @@ extern "C" void QOR_CALL QorTestReset(void) {
     standin::ClearHooks();
     standin::ClearPhysicalMap();
     standin::ClearPciBus();
+    QorTestSetVirtualTime(0);
     standin::ResetState();
 }

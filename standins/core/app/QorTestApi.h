@@ -171,11 +171,20 @@ long QOR_CALL QorTestPciGetConfig(long vendor, long device, long instance, long 
                                   unsigned long* value);
 void QOR_CALL QorTestPciClear(void);
 
-// Back to a fresh core: version 7.0, no host-system answers set, empty log, no injected
-// failures, no pending error for the calling thread, every buffer of the core's own freed and
-// every hook removed, the physical map and the PCI bus empty, the driver's decoder in place of
-// a test's, the core's VGA systems forgotten and the driver unpinned, so that it is unloaded
-// (and its state with it) once no call runs inside it.
+// ---- Time
+//
+// With virtual time on, CoreAppTimer(6, seconds) is logged as ever but does not sleep: it adds
+// the wait, rounded to whole microseconds, to a clock and returns 1 at once. Switching (on or
+// off) sets the clock to 0; a reset switches virtual time off.
+void QOR_CALL QorTestSetVirtualTime(long on);
+// The microseconds waited since virtual time was switched on.
+unsigned long long QOR_CALL QorTestVirtualMicroseconds(void);
+
+// Back to a fresh core: version 7.0, no host-system answers set, empty log, real time, no
+// injected failures, no pending error for the calling thread, every buffer of the core's own
+// freed and every hook removed, the physical map and the PCI bus empty, the driver's decoder
+// in place of a test's, the core's VGA systems forgotten and the driver unpinned, so that it
+// is unloaded (and its state with it) once no call runs inside it.
 void QOR_CALL QorTestReset(void);
 
 }  // extern "C"

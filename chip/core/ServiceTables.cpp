@@ -1,0 +1,248 @@
+// The process-wide service tables. Null entries belong to later groups of the layer; no
+// variant is bound to a table whose code would call them.
+#include "chip/core/ServiceTables.h"
+
+#include <cstring>
+
+#include "chip/core/ChipContext.h"
+#include "chip/crtc/CrtcServices.h"
+#include "chip/dac/DacServices.h"
+#include "chip/i2c/I2cEngine.h"
+#include "chip/i2c/I2cLines.h"
+#include "chip/platform/PlatformAccess.h"
+#include "chip/tv/TvEncoderAccess.h"
+
+BoardServiceTable g_boardServices = {
+    .CombineStatus = CombineStatus,
+    .SetStatus = SetStatus,
+    .SaveVgaState = nullptr,            // with the BIOS parameter block
+    .RestoreVgaState = nullptr,
+    .ReadBiosParameterBlock = nullptr,
+};
+
+PlatformServiceTable g_platformServices = {
+    .PciConfigReadByte = PciConfigReadByte,
+    .PciConfigReadDword = PciConfigReadDword,
+    .PciConfigWriteByte = PciConfigWriteByte,
+    .PciConfigWriteDword = PciConfigWriteDword,
+    .MapRegisterAperture = MapRegisterAperture,
+    .UnmapRegisterAperture = UnmapRegisterAperture,
+    .RegReadByte = RegReadByte,
+    .RegReadDword = RegReadDword,
+    .RegWriteByte = RegWriteByte,
+    .RegWriteDword = RegWriteDword,
+    .MapFrameBuffer = MapFrameBuffer,
+    .UnmapFrameBuffer = UnmapFrameBuffer,
+    .FrameBufferReadByte = FrameBufferReadByte,
+    .FrameBufferReadDword = FrameBufferReadDword,
+    .FrameBufferWriteByte = FrameBufferWriteByte,
+    .FrameBufferWriteDword = FrameBufferWriteDword,
+    .PlatformBiosBlockHook = PlatformBiosBlockHook,
+    .PlatformEdidHook = PlatformEdidHook,
+    .PlatformCapabilityHook = PlatformCapabilityHook,
+};
+
+DacServiceTable g_dacServices = {
+    .DacPowerUp = DacPowerUp,
+    .WaitVerticalRetrace = WaitVerticalRetrace,
+    .IsScreenOn = IsScreenOn,
+    .ScreenOff = ScreenOff,
+    .ScreenOn = ScreenOn,
+    .ProgramPixelPll = nullptr,  // with the PLL search
+    .ProgramSystemPll = nullptr,
+    .DacSetPixelDepth = DacSetPixelDepth,
+    .ComputePllParams = nullptr,
+    .DacReadIndexed = DacReadIndexed,
+    .DacWriteIndexed = DacWriteIndexed,
+    .SetI2cClockLine = SetI2cClockLine,
+    .GetI2cClockLine = GetI2cClockLine,
+    .GetI2cClockLineAlt = GetI2cClockLineAlt,
+    .SetI2cDataLine = SetI2cDataLine,
+    .GetI2cDataLine = GetI2cDataLine,
+    .GetI2cDataLineAlt = GetI2cDataLineAlt,
+    .GetI2cBusSpeed = GetI2cBusSpeed,
+    .SetDisplayZoom = SetDisplayZoom,
+    .SenseMonitorLoad = SenseMonitorLoad,
+    .DacOutputOff = DacOutputOff,
+    .CheckClockSeparation = nullptr,
+};
+
+Crtc1ServiceTable g_crtc1Services = {
+    .CheckDoubleScan = CheckDoubleScan,
+    .CrtcSetTiming = nullptr,  // with the CRTC timing
+    .CrtcLockTimingRegs = nullptr,
+    .CrtcUnlockTimingRegs = nullptr,
+    .CrtcSetDisplayStart = nullptr,
+    .CrtcSetPitch = nullptr,
+    .CrtcEnterNativeMode = nullptr,
+    .CrtcSetMemoryPriority = nullptr,
+    .DisplayOff = nullptr,
+    .DisplayOn = nullptr,
+    .AdjustHTotalForFifo = nullptr,
+    .IsTimingRunning = IsTimingRunning,
+    .IsModeAlreadySet = nullptr,
+};
+
+// With the second CRTC.
+Crtc2ServiceTable g_crtc2Services = {};
+
+I2cServiceTable g_i2cServices = {
+    .I2cTransfer = I2cTransfer,
+    .I2cReadStep = I2cReadStep,
+    .I2cWriteStep = I2cWriteStep,
+    .I2cNackStep = I2cNackStep,
+    .I2cStopStep = I2cStopStep,
+    .I2cStop = I2cStop,
+    .I2cStart = I2cStart,
+    .I2cSendAck = I2cSendAck,
+    .I2cSendNack = I2cSendNack,
+    .I2cReadBits = I2cReadBits,
+    .I2cWriteBits = I2cWriteBits,
+    .I2cReadAck = I2cReadAck,
+};
+
+// The encoder register access; the TV output operations come with the TV output service.
+TvServiceTable g_tvServices = {
+    .TvGetModeTiming = nullptr,
+    .TvGetModeTimingStep = nullptr,
+    .TvAdjustOutput = nullptr,
+    .TvGetPictureSettings = nullptr,
+    .TvSetPictureSettings = nullptr,
+    .TvLookupHead2Timing = nullptr,
+    .TvCheckMode = nullptr,
+    .TvCheckStandard = nullptr,
+    .TvSetStandard = nullptr,
+    .TvSelectConnector = nullptr,
+    .TvSenseConnection = nullptr,
+    .TvDisableOutput = nullptr,
+    .TvProgramMode = nullptr,
+    .TvProgramModeAlt = nullptr,
+    .TvProgramFromMode = nullptr,
+    .TvProgramCurrentMode = nullptr,
+    .TvProgramStandardOnlyB = nullptr,
+    .TvToggleControlB9 = nullptr,
+    .TvSetControlB9 = nullptr,
+    .TvSelectOutputPath = nullptr,
+    .ExtEncoderReadRegs = ExtEncoderReadRegs,
+    .ExtEncoderWriteRegs = ExtEncoderWriteRegs,
+    .PackEncoderField = PackEncoderField,
+    .UnpackEncoderField = UnpackEncoderField,
+    .TvWriteReg95 = nullptr,
+    .TvEncoderSoftReset = nullptr,
+    .EncoderWriteRegisterSet1 = EncoderWriteRegisterSet1,
+    .EncoderWriteRegisterSet2 = EncoderWriteRegisterSet2,
+    .EncoderSetUpdate = EncoderSetUpdate,
+    .TvWriteRegB3 = nullptr,
+    .TvWriteRegisterSet3 = nullptr,
+    .TvWriteClockRegisters = nullptr,
+    .TvPulseRegD4 = nullptr,
+    .TvProgramFromModeB = nullptr,
+    .TvApplyModeAdjustments = nullptr,
+    .TvComputeAdjustments = nullptr,
+    .TvCheckAdjustments = nullptr,
+    .TvReadControlB9 = nullptr,
+    .ReadPortDevice = ReadPortDevice,
+    .WritePortDevice = WritePortDevice,
+    .TvEncoderPllSearch = nullptr,
+    .TvAlignRegAA = nullptr,
+    .TvProgramHead2Native = nullptr,
+    .TvLookupRegisterSet1 = nullptr,
+    .TvLookupRegisterSet2 = nullptr,
+    .TvLookupRegisterSet3 = nullptr,
+    .TvBuildRegisterSet3 = nullptr,
+    .TvLookupSetting6Record = nullptr,
+    .TvLookupControlRecord = nullptr,
+    .TvLookupRegisterSet3ByStandard = nullptr,
+    .TvGetEncoderKind = nullptr,
+    .TvWriteSetting6 = nullptr,
+    .TvWriteWindow = nullptr,
+    .TvWriteWindowChecked = nullptr,
+    .TvWriteSetting5 = nullptr,
+    .TvWriteLevelSetting = nullptr,
+    .TvWriteLevelByFlags = nullptr,
+    .TvWriteSubcarrier = nullptr,
+    .TvWriteFlagBit0 = nullptr,
+    .TvWriteSetting1 = nullptr,
+    .TvApplySet2Variant = nullptr,
+    .TvProgramStandardOnly = nullptr,
+};
+
+// With the second output device, peripheral detection, EDID and the PvkG set.
+SecondOutputServiceTable g_secondOutputServices = {};
+DetectionServiceTable g_detectionServices = {};
+EdidServiceTable g_edidServices = {};
+PvkGServiceTable g_pvkGServices = {};
+
+// The PvkF set comes with its own work; until then its bind steps report the chip as not
+// supported.
+PvkFServiceTable g_pvkFServices = {
+    .Slots0To9 = {},
+    .PvkFMapApertures = ChipNotSupported,
+    .PvkFProbeBoard = ChipNotSupported,
+    .PvkFInstallOpTable = ChipNotSupported,
+    .Slots13To53 = {},
+};
+
+namespace {
+
+template <typename Table>
+constexpr uint32_t SlotsOf() {
+    static_assert(sizeof(Table) % sizeof(ChipService) == 0, "a table is pointer slots");
+    return sizeof(Table) / sizeof(ChipService);
+}
+
+static_assert(SlotsOf<BoardServiceTable>() == 5, "board table");
+static_assert(SlotsOf<PlatformServiceTable>() == 19, "platform table");
+static_assert(SlotsOf<DacServiceTable>() == 22, "DAC table");
+static_assert(SlotsOf<Crtc1ServiceTable>() == 13, "CRTC 1 table");
+static_assert(SlotsOf<Crtc2ServiceTable>() == 5, "CRTC 2 table");
+static_assert(SlotsOf<I2cServiceTable>() == 12, "I2C table");
+static_assert(SlotsOf<TvServiceTable>() == 62, "TV table");
+static_assert(SlotsOf<SecondOutputServiceTable>() == 10, "second output table");
+static_assert(SlotsOf<DetectionServiceTable>() == 11, "detection table");
+static_assert(SlotsOf<EdidServiceTable>() == 40, "EDID table");
+static_assert(SlotsOf<PvkGServiceTable>() == 93, "PvkG table");
+static_assert(SlotsOf<PvkFServiceTable>() == 54, "PvkF table");
+
+struct KindTable {
+    void* table;
+    uint32_t slots;
+};
+
+KindTable TableOfKind(uint32_t kind) {
+    switch (kind) {
+    case kServiceKindPlatform: return {&g_platformServices, SlotsOf<PlatformServiceTable>()};
+    case kServiceKindDac: return {&g_dacServices, SlotsOf<DacServiceTable>()};
+    case kServiceKindCrtc1: return {&g_crtc1Services, SlotsOf<Crtc1ServiceTable>()};
+    case kServiceKindCrtc2: return {&g_crtc2Services, SlotsOf<Crtc2ServiceTable>()};
+    case kServiceKindI2c: return {&g_i2cServices, SlotsOf<I2cServiceTable>()};
+    case kServiceKindTv: return {&g_tvServices, SlotsOf<TvServiceTable>()};
+    case kServiceKindSecondOutput:
+        return {&g_secondOutputServices, SlotsOf<SecondOutputServiceTable>()};
+    case kServiceKindDetection: return {&g_detectionServices, SlotsOf<DetectionServiceTable>()};
+    case kServiceKindEdid: return {&g_edidServices, SlotsOf<EdidServiceTable>()};
+    case kServiceKindPvkG: return {&g_pvkGServices, SlotsOf<PvkGServiceTable>()};
+    case kServiceKindPvkF: return {&g_pvkFServices, SlotsOf<PvkFServiceTable>()};
+    default: return {nullptr, 0};
+    }
+}
+
+}  // namespace
+
+uint32_t ServiceSlotCount(uint32_t kind) { return TableOfKind(kind).slots; }
+
+ChipStatus SetServiceSlot(ChipContext* context, uint32_t kind, uint32_t slot,
+                          ChipService function) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    const KindTable target = TableOfKind(kind);
+    if (slot >= target.slots) {
+        return context->Status;
+    }
+    // Every slot is one function pointer of the same size; the caller vouches that the
+    // function has the slot's own type, as a C table of the layer would take it.
+    std::memcpy(static_cast<unsigned char*>(target.table) + slot * sizeof(ChipService),
+                &function, sizeof function);
+    return context->Status;
+}

@@ -1,0 +1,288 @@
+// The twelve static service tables: the layer's shared building blocks grouped by kind, one
+// process-wide table per kind, reached through the pointers that binding stores in a context.
+// Each table is a record of function pointers in slot order. Slots whose functions come with
+// later groups of the layer are typed ChipService and hold null until then; binding never
+// hands a variant a table whose empty slots its code would call.
+#pragma once
+
+#include <cstdint>
+
+#include "chip/core/ChipOps.h"
+#include "chip/core/ChipStatus.h"
+
+struct I2cStep;
+struct ModeRecord;
+struct TvRegisterSet1;
+struct TvRegisterSet2;
+
+// The type in which SetServiceSlot takes any slot's function.
+using ChipService = void (*)();
+
+// T0.
+struct BoardServiceTable {
+    ChipStatus (*CombineStatus)(ChipStatus old, ChipStatus incoming);
+    ChipStatus (*SetStatus)(ChipContext*, ChipStatus code);
+    ChipService SaveVgaState;            // BIOS parameter block and VGA state
+    ChipService RestoreVgaState;
+    ChipService ReadBiosParameterBlock;
+};
+
+// Kind 1. The accessors and mappers return 0, the PCI functions the status.
+struct PlatformServiceTable {
+    ChipStatus (*PciConfigReadByte)(ChipContext*, uint32_t offset, uint8_t* value);
+    ChipStatus (*PciConfigReadDword)(ChipContext*, uint32_t offset, uint32_t* value);
+    ChipStatus (*PciConfigWriteByte)(ChipContext*, uint32_t offset, uint8_t value);
+    ChipStatus (*PciConfigWriteDword)(ChipContext*, uint32_t offset, uint32_t value);
+    ChipStatus (*MapRegisterAperture)(ChipContext*, uint32_t physical, uint32_t size);
+    ChipStatus (*UnmapRegisterAperture)(ChipContext*);
+    ChipStatus (*RegReadByte)(ChipContext*, uint32_t offset, uint8_t* value);
+    ChipStatus (*RegReadDword)(ChipContext*, uint32_t offset, uint32_t* value);
+    ChipStatus (*RegWriteByte)(ChipContext*, uint32_t offset, uint8_t value);
+    ChipStatus (*RegWriteDword)(ChipContext*, uint32_t offset, uint32_t value);
+    ChipStatus (*MapFrameBuffer)(ChipContext*, uint32_t physical, uint32_t size);
+    ChipStatus (*UnmapFrameBuffer)(ChipContext*);
+    ChipStatus (*FrameBufferReadByte)(ChipContext*, uint32_t offset, uint8_t* value);
+    ChipStatus (*FrameBufferReadDword)(ChipContext*, uint32_t offset, uint32_t* value);
+    ChipStatus (*FrameBufferWriteByte)(ChipContext*, uint32_t offset, uint8_t value);
+    ChipStatus (*FrameBufferWriteDword)(ChipContext*, uint32_t offset, uint32_t value);
+    ChipStatus (*PlatformBiosBlockHook)(ChipContext*, uint8_t* block, uint32_t value);
+    ChipStatus (*PlatformEdidHook)(ChipContext*, uint8_t* buffer, uint32_t head);
+    ChipStatus (*PlatformCapabilityHook)(ChipContext*, uint32_t* flags);
+};
+
+// Kind 2.
+struct DacServiceTable {
+    ChipStatus (*DacPowerUp)(ChipContext*);
+    ChipStatus (*WaitVerticalRetrace)(ChipContext*);
+    ChipStatus (*IsScreenOn)(ChipContext*, uint8_t* on);
+    ChipStatus (*ScreenOff)(ChipContext*);
+    ChipStatus (*ScreenOn)(ChipContext*);
+    ChipStatus (*ProgramPixelPll)(ChipContext*, ModeRecord* mode);  // PLL group
+    ChipStatus (*ProgramSystemPll)(ChipContext*, uint32_t khz);     // PLL group
+    ChipStatus (*DacSetPixelDepth)(ChipContext*, const ModeRecord* mode);
+    ChipStatus (*ComputePllParams)(ChipContext*, uint32_t khz, uint32_t selector, uint8_t* m,
+                                   uint8_t* n, uint8_t* p, uint8_t* s);  // PLL group
+    ChipStatus (*DacReadIndexed)(ChipContext*, uint8_t index, uint8_t* value);
+    ChipStatus (*DacWriteIndexed)(ChipContext*, uint8_t index, uint8_t value);
+    ChipStatus (*SetI2cClockLine)(ChipContext*, uint32_t bus, uint32_t level);
+    ChipStatus (*GetI2cClockLine)(ChipContext*, uint32_t bus, uint32_t* level);
+    ChipStatus (*GetI2cClockLineAlt)(ChipContext*, uint32_t bus, uint32_t* level);
+    ChipStatus (*SetI2cDataLine)(ChipContext*, uint32_t bus, uint32_t level);
+    ChipStatus (*GetI2cDataLine)(ChipContext*, uint32_t bus, uint32_t* level);
+    ChipStatus (*GetI2cDataLineAlt)(ChipContext*, uint32_t bus, uint32_t* level);
+    ChipStatus (*GetI2cBusSpeed)(ChipContext*, uint32_t bus, uint32_t* speed);
+    ChipStatus (*SetDisplayZoom)(ChipContext*, uint32_t factor);
+    ChipStatus (*SenseMonitorLoad)(ChipContext*, uint8_t* present);
+    ChipStatus (*DacOutputOff)(ChipContext*);
+    ChipStatus (*CheckClockSeparation)(ChipContext*);  // PLL group
+};
+
+// Kind 3.
+struct Crtc1ServiceTable {
+    ChipStatus (*CheckDoubleScan)(ChipContext*, ModeRecord* mode, uint8_t* doubled);
+    ChipStatus (*CrtcSetTiming)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*CrtcLockTimingRegs)(ChipContext*);
+    ChipStatus (*CrtcUnlockTimingRegs)(ChipContext*);
+    ChipStatus (*CrtcSetDisplayStart)(ChipContext*, uint32_t x, uint32_t y);
+    ChipStatus (*CrtcSetPitch)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*CrtcEnterNativeMode)(ChipContext*);
+    ChipStatus (*CrtcSetMemoryPriority)(ChipContext*);
+    ChipStatus (*DisplayOff)(ChipContext*);
+    ChipStatus (*DisplayOn)(ChipContext*);
+    ChipStatus (*AdjustHTotalForFifo)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*IsTimingRunning)(ChipContext*, uint8_t* running);
+    ChipStatus (*IsModeAlreadySet)(ChipContext*, ModeRecord* mode, uint8_t* set);
+};
+
+// Kind 4.
+struct Crtc2ServiceTable {
+    ChipStatus (*Crtc2SetTiming)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*Crtc2SetStartAddress)(ChipContext*, uint32_t x, uint32_t y);
+    ChipStatus (*Crtc2SetPitch)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*Crtc2SetPreload)(ChipContext*, uint32_t horizontal, uint32_t vertical);
+    ChipStatus (*Crtc2Stop)(ChipContext*);
+};
+
+// Kind 5: every slot takes (context, bus, step).
+using I2cService = ChipStatus (*)(ChipContext*, uint32_t bus, I2cStep* step);
+struct I2cServiceTable {
+    I2cService I2cTransfer;
+    I2cService I2cReadStep;
+    I2cService I2cWriteStep;
+    I2cService I2cNackStep;
+    I2cService I2cStopStep;
+    I2cService I2cStop;
+    I2cService I2cStart;
+    I2cService I2cSendAck;
+    I2cService I2cSendNack;
+    I2cService I2cReadBits;
+    I2cService I2cWriteBits;
+    I2cService I2cReadAck;
+};
+
+// Kind 6: the TV output service. The encoder register access is here; the rest comes with
+// the TV output work.
+struct TvServiceTable {
+    ChipService TvGetModeTiming;
+    ChipService TvGetModeTimingStep;
+    ChipService TvAdjustOutput;
+    ChipService TvGetPictureSettings;
+    ChipService TvSetPictureSettings;
+    ChipService TvLookupHead2Timing;
+    ChipService TvCheckMode;
+    ChipService TvCheckStandard;
+    ChipService TvSetStandard;
+    ChipService TvSelectConnector;
+    ChipService TvSenseConnection;
+    ChipService TvDisableOutput;
+    ChipService TvProgramMode;
+    ChipService TvProgramModeAlt;
+    ChipService TvProgramFromMode;
+    ChipService TvProgramCurrentMode;
+    ChipService TvProgramStandardOnlyB;
+    ChipService TvToggleControlB9;
+    ChipService TvSetControlB9;
+    ChipService TvSelectOutputPath;
+    ChipStatus (*ExtEncoderReadRegs)(ChipContext*, uint8_t first, uint8_t* buffer, uint8_t count);
+    ChipStatus (*ExtEncoderWriteRegs)(ChipContext*, uint8_t first, const uint8_t* buffer,
+                                      uint8_t count);
+    void (*PackEncoderField)(uint32_t value, uint32_t width, uint8_t* bytes);
+    void (*UnpackEncoderField)(const uint8_t* bytes, uint32_t width, uint32_t* value);
+    ChipService TvWriteReg95;
+    ChipService TvEncoderSoftReset;
+    ChipStatus (*EncoderWriteRegisterSet1)(ChipContext*, const TvRegisterSet1* set);
+    ChipStatus (*EncoderWriteRegisterSet2)(ChipContext*, const TvRegisterSet2* set);
+    ChipStatus (*EncoderSetUpdate)(ChipContext*, uint8_t release);
+    ChipService TvWriteRegB3;
+    ChipService TvWriteRegisterSet3;
+    ChipService TvWriteClockRegisters;
+    ChipService TvPulseRegD4;
+    ChipService TvProgramFromModeB;
+    ChipService TvApplyModeAdjustments;
+    ChipService TvComputeAdjustments;
+    ChipService TvCheckAdjustments;
+    ChipService TvReadControlB9;
+    ChipStatus (*ReadPortDevice)(ChipContext*, uint8_t* value);
+    ChipStatus (*WritePortDevice)(ChipContext*, uint8_t value);
+    ChipService TvEncoderPllSearch;
+    ChipService TvAlignRegAA;
+    ChipService TvProgramHead2Native;
+    ChipService TvLookupRegisterSet1;
+    ChipService TvLookupRegisterSet2;
+    ChipService TvLookupRegisterSet3;
+    ChipService TvBuildRegisterSet3;
+    ChipService TvLookupSetting6Record;
+    ChipService TvLookupControlRecord;
+    ChipService TvLookupRegisterSet3ByStandard;
+    ChipService TvGetEncoderKind;
+    ChipService TvWriteSetting6;
+    ChipService TvWriteWindow;
+    ChipService TvWriteWindowChecked;
+    ChipService TvWriteSetting5;
+    ChipService TvWriteLevelSetting;
+    ChipService TvWriteLevelByFlags;
+    ChipService TvWriteSubcarrier;
+    ChipService TvWriteFlagBit0;
+    ChipService TvWriteSetting1;
+    ChipService TvApplySet2Variant;
+    ChipService TvProgramStandardOnly;
+};
+
+// Kind 7: the second output device, with its work.
+struct SecondOutputServiceTable {
+    ChipService SecondDeviceEnable;
+    ChipService SecondDeviceRouteDac;
+    ChipService SecondDeviceReadByte;
+    ChipService SecondDeviceWriteByte;
+    ChipService SecondDeviceIsReady;
+    ChipService SecondDeviceReadReg;
+    ChipService SecondDeviceWriteReg;
+    ChipService SecondDeviceReadId;
+    ChipService SecondDeviceSetReg9Mode;
+    ChipService SecondDeviceCheckReg9;
+};
+
+// Kind 8: peripheral detection, with its work.
+struct DetectionServiceTable {
+    ChipService DetectPeripherals;
+    ChipService DetectTvEncoder;
+    ChipService DetectD8Device;
+    ChipService DetectSecondDevicePort;
+    ChipService SetD8DeviceFlags;
+    ChipService DetectIdDevice;
+    ChipService Detect3E40Device;
+    ChipService SetD8DeviceFlagsHigh;
+    ChipService DetectC0Device;
+    ChipService Detect40Device;
+    ChipService DetectSecondDeviceChip;
+};
+
+// Kind 9: EDID and monitor identification, with their work.
+struct EdidServiceTable {
+    ChipService Slots[40];
+};
+
+// Kind 10: the PvkG operation set, with its work.
+struct PvkGServiceTable {
+    ChipService Slots[93];
+};
+
+// Kind 11: the PvkF operation set. Its bind steps stand at slots 10 to 12.
+struct PvkFServiceTable {
+    ChipService Slots0To9[10];
+    ChipBindStep PvkFMapApertures;
+    ChipBindStep PvkFProbeBoard;
+    ChipBindStep PvkFInstallOpTable;
+    ChipService Slots13To53[41];
+};
+
+// The Services field of a context: T0, then kinds 1 to 11.
+struct ChipServiceSet {
+    BoardServiceTable* Board;
+    PlatformServiceTable* Platform;
+    DacServiceTable* Dac;
+    Crtc1ServiceTable* Crtc1;
+    Crtc2ServiceTable* Crtc2;
+    I2cServiceTable* I2c;
+    TvServiceTable* Tv;
+    SecondOutputServiceTable* SecondOutput;
+    DetectionServiceTable* Detection;
+    EdidServiceTable* Edid;
+    PvkGServiceTable* PvkG;
+    PvkFServiceTable* PvkF;
+};
+
+constexpr uint32_t kServiceKindPlatform = 1;
+constexpr uint32_t kServiceKindDac = 2;
+constexpr uint32_t kServiceKindCrtc1 = 3;
+constexpr uint32_t kServiceKindCrtc2 = 4;
+constexpr uint32_t kServiceKindI2c = 5;
+constexpr uint32_t kServiceKindTv = 6;
+constexpr uint32_t kServiceKindSecondOutput = 7;
+constexpr uint32_t kServiceKindDetection = 8;
+constexpr uint32_t kServiceKindEdid = 9;
+constexpr uint32_t kServiceKindPvkG = 10;
+constexpr uint32_t kServiceKindPvkF = 11;
+
+// The process-wide tables.
+extern BoardServiceTable g_boardServices;
+extern PlatformServiceTable g_platformServices;
+extern DacServiceTable g_dacServices;
+extern Crtc1ServiceTable g_crtc1Services;
+extern Crtc2ServiceTable g_crtc2Services;
+extern I2cServiceTable g_i2cServices;
+extern TvServiceTable g_tvServices;
+extern SecondOutputServiceTable g_secondOutputServices;
+extern DetectionServiceTable g_detectionServices;
+extern EdidServiceTable g_edidServices;
+extern PvkGServiceTable g_pvkGServices;
+extern PvkFServiceTable g_pvkFServices;
+
+// Number of slots of the table of a kind (1 to 11), 0 for any other kind.
+uint32_t ServiceSlotCount(uint32_t kind);
+
+// Stores the function into that slot of the kind's table, which every context then sees.
+// Another kind, or a slot past the table, changes nothing. The function must have the slot's
+// type.
+ChipStatus SetServiceSlot(ChipContext* context, uint32_t kind, uint32_t slot,
+                          ChipService function);

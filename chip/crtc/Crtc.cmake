@@ -1,0 +1,2 @@
+# The CRTCs' services.
+target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CrtcTimingChecks.cpp)

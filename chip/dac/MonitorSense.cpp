@@ -1,0 +1,71 @@
+// The load test of the analog outputs: a grey screen in a known mode, and the DAC's
+// comparators read once the retrace is over.
+#include "chip/core/ChipContext.h"
+#include "chip/dac/DacRegs.h"
+#include "chip/dac/DacServices.h"
+#include "chip/platform/PlatformAccess.h"
+#include "chip/platform/RegAccess.h"
+
+namespace {
+
+constexpr uint8_t kSenseGrey = 0x5C;
+constexpr int kPaletteEntries = 256;
+
+// 640 x 480 at 60 Hz, 8 bits per pixel.
+ModeRecord SenseMode() {
+    ModeRecord mode{};
+    mode.Width = 640;
+    mode.Height = 480;
+    mode.VirtualWidth = 640;
+    mode.VirtualHeight = 480;
+    mode.BitsPerPixel = 8;
+    mode.Flags = 0x1200000;
+    mode.Zoom = 1;
+    mode.RefreshHz = 60;
+    mode.HorizontalRate = 31;
+    mode.PixelClockKhz = 25175;
+    mode.HFrontPorch = 16;
+    mode.HSync = 96;
+    mode.HBackPorch = 48;
+    mode.VFrontPorch = 10;
+    mode.VSync = 2;
+    mode.VBackPorch = 33;
+    return mode;
+}
+
+}  // namespace
+
+ChipStatus SenseMonitorLoad(ChipContext* context, uint8_t* present) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    ModeRecord mode = SenseMode();
+    // Without the mode the comparators say nothing about a monitor: the head's record keeps
+    // what it knew.
+    if (IsChipError(context->Ops.SetMode(context, &mode))) {
+        return context->Status;
+    }
+    DacWriteIndexed(context, kDacCursorControl, 0);
+    DacWriteIndexed(context, kDacMonitorSense, kSenseArm);
+    WriteReg8(context, kRegDacIndex, 0);
+    for (int i = 0; i < 3 * kPaletteEntries; ++i) {
+        WriteReg8(context, kRegDacPaletteData, kSenseGrey);
+    }
+    // The comparators settle outside the retrace; a retrace that never ends is read through.
+    for (uint32_t reads = 0; reads < kRegisterPollReads; ++reads) {
+        if ((ReadReg32(context, kRegStatus) & kStatusVerticalRetrace) == 0) {
+            break;
+        }
+    }
+    uint8_t sense = 0;
+    DacReadIndexed(context, kDacMonitorSense, &sense);
+    uint32_t& head0 = context->Monitor[0].Words[0];
+    if ((sense & kSenseComparators) == kSenseComparators) {
+        head0 &= ~kMonitorPresent;
+        *present = 0;
+    } else {
+        head0 |= kMonitorPresent;
+        *present = 1;
+    }
+    return DacWriteIndexed(context, kDacMonitorSense, 0);
+}

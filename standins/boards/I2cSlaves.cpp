@@ -1,0 +1,90 @@
+#include "standins/boards/I2cSlaves.h"
+
+namespace standin::boards {
+
+namespace {
+constexpr uint8_t kEepromPageMask = 0x07;
+}
+
+bool Eeprom24C02::Begin(bool read) {
+    reading_ = read;
+    pointerNext_ = !read;
+    return true;
+}
+
+bool Eeprom24C02::Receive(uint8_t byte) {
+    if (pointerNext_) {
+        pointer_ = byte;
+        pointerNext_ = false;
+        return true;
+    }
+    memory_[pointer_] = byte;
+    // The address counter rolls over within its 8-byte page.
+    pointer_ = static_cast<uint8_t>((pointer_ & ~kEepromPageMask) |
+                                    ((pointer_ + 1) & kEepromPageMask));
+    return true;
+}
+
+ExternalTvEncoder::ExternalTvEncoder(uint8_t address7, uint8_t version) : address_(address7) {
+    registers_[kVersionRegister] = version;
+}
+
+bool ExternalTvEncoder::Begin(bool read) {
+    reading_ = read;
+    havePointer_ = false;
+    return true;
+}
+
+bool ExternalTvEncoder::Receive(uint8_t byte) {
+    if (!havePointer_) {
+        pointer_ = byte;
+        havePointer_ = true;
+        return true;
+    }
+    registers_[pointer_++] = byte;
+    return true;
+}
+
+PortDevice::PortDevice(uint8_t address7, MicrosecondClock clock)
+    : address_(address7), carried_(std::move(clock)) {}
+
+void PortDevice::CarryBus(uint8_t clockBit, uint8_t dataBit) {
+    carries_ = true;
+    clockBit_ = clockBit;
+    dataBit_ = dataBit;
+    DriveCarried();
+}
+
+bool PortDevice::Begin(bool read) {
+    reading_ = read;
+    return true;
+}
+
+bool PortDevice::Receive(uint8_t byte) {
+    latch_ = byte;
+    ++writes_;
+    DriveCarried();
+    return true;
+}
+
+// A pin that the latch lets go reads low when a device on the carried bus pulls it.
+uint8_t PortDevice::Send() {
+    uint8_t pins = latch_;
+    if (carries_) {
+        if (!carried_.Clock()) {
+            pins = static_cast<uint8_t>(pins & ~(1u << clockBit_));
+        }
+        if (!carried_.Data()) {
+            pins = static_cast<uint8_t>(pins & ~(1u << dataBit_));
+        }
+    }
+    return pins;
+}
+
+void PortDevice::DriveCarried() {
+    if (carries_) {
+        carried_.Drive(((latch_ >> clockBit_) & 1) == 0, ((latch_ >> dataBit_) & 1) == 0);
+    }
+}
+
+}  // namespace standin::boards

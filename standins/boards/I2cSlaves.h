@@ -1,0 +1,101 @@
+// The I2C devices of the boards: 24C02-style EEPROMs that hold monitor EDID, the external TV
+// encoder with its own way of reading, and 8-bit port devices whose pins carry further buses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "standins/boards/I2cBus.h"
+
+namespace standin::boards {
+
+// 256 bytes: a write sets the word address and stores the bytes after it within 8-byte pages;
+// a read sends from the word address on, wrapping at 256.
+class Eeprom24C02 : public I2cSlave {
+public:
+    explicit Eeprom24C02(uint8_t address7 = 0x50) : address_(address7) {}
+
+    std::array<uint8_t, 256>& Memory() { return memory_; }
+
+    uint8_t Address() const override { return address_; }
+    bool Begin(bool read) override;
+    bool SendsNext() const override { return reading_; }
+    bool Receive(uint8_t byte) override;
+    uint8_t Send() override { return memory_[pointer_++]; }
+    void Acknowledged(bool) override {}
+    void End() override {}
+
+private:
+    uint8_t address_;
+    std::array<uint8_t, 256> memory_{};
+    uint8_t pointer_ = 0;
+    bool reading_ = false;
+    bool pointerNext_ = false;
+};
+
+// The external TV encoder: registers addressed by a one-byte number that the master writes
+// first in either direction, so a read is the read address, the register number, then the
+// bytes, in one transaction. The register number advances with each byte.
+class ExternalTvEncoder : public I2cSlave {
+public:
+    static constexpr uint8_t kVersionRegister = 0xB2;
+
+    ExternalTvEncoder(uint8_t address7, uint8_t version);
+
+    std::array<uint8_t, 256>& Registers() { return registers_; }
+    // Holds the clock after each acknowledge for this long.
+    void SetStretch(uint32_t microseconds) { stretch_ = microseconds; }
+
+    uint8_t Address() const override { return address_; }
+    bool Begin(bool read) override;
+    bool SendsNext() const override { return reading_ && havePointer_; }
+    bool Receive(uint8_t byte) override;
+    uint8_t Send() override { return registers_[pointer_++]; }
+    void Acknowledged(bool) override {}
+    void End() override {}
+    uint32_t StretchMicroseconds() const override { return stretch_; }
+
+private:
+    uint8_t address_;
+    std::array<uint8_t, 256> registers_{};
+    uint8_t pointer_ = 0;
+    bool reading_ = false;
+    bool havePointer_ = false;
+    uint32_t stretch_ = 0;
+};
+
+// An 8-bit output port: a write latches the byte on its pins, a read answers the pins as they
+// are. Two of its pins may carry a bus of their own (open drain, like every I2C line).
+class PortDevice : public I2cSlave {
+public:
+    PortDevice(uint8_t address7, MicrosecondClock clock);
+
+    // The pins of the bus it carries (bit numbers).
+    void CarryBus(uint8_t clockBit, uint8_t dataBit);
+    I2cBus& CarriedBus() { return carried_; }
+    uint8_t Latch() const { return latch_; }
+    uint32_t Writes() const { return writes_; }
+
+    uint8_t Address() const override { return address_; }
+    bool Begin(bool read) override;
+    bool SendsNext() const override { return reading_; }
+    bool Receive(uint8_t byte) override;
+    uint8_t Send() override;
+    void Acknowledged(bool) override {}
+    void End() override {}
+
+private:
+    void DriveCarried();
+
+    uint8_t address_;
+    uint8_t latch_ = 0xFF;
+    bool reading_ = false;
+    uint32_t writes_ = 0;
+    bool carries_ = false;
+    uint8_t clockBit_ = 0;
+    uint8_t dataBit_ = 1;
+    I2cBus carried_;
+};
+
+}  // namespace standin::boards
