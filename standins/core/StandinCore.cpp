@@ -380,5 +380,6 @@ extern "C" void QOR_CALL QorTestReset(void) {
     standin::ClearHooks();
     standin::ClearPhysicalMap();
     standin::ClearPciBus();
+    standin::ClearDisplayKeys();
     standin::ResetState();
 }
