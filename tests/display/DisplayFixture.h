@@ -95,11 +95,15 @@ inline bool ClassRegistered(HINSTANCE module, const std::string& name) {
 
 class DisplayFixture : public ::testing::Test {
 protected:
-    explicit DisplayFixture(qor::app::Commands commands = qor::app::Commands())
-        : commands_(commands) {}
+    // With a linked decoder the core sends its commands there instead of loading the DLL.
+    explicit DisplayFixture(qor::app::Decoder linked = nullptr)
+        : commands_(linked), linked_(linked) {}
 
     void SetUp() override {
         QorTestReset();
+        if (linked_ != nullptr) {
+            QorTestSetDecoder(linked_);
+        }
         windowsBefore_ = ProcessWindows();
         buffersBefore_ = QorTestBufferCount();
         ASSERT_NE(0, CoreSysAlloc("\\\\.\\Q_SYSTEM_VGA", 0, 0, &system_));
@@ -149,6 +153,7 @@ protected:
     }
 
     qor::app::Commands commands_;
+    qor::app::Decoder linked_;
     long system_ = 0;
     long local_ = 0;
     long windowsBefore_ = 0;
