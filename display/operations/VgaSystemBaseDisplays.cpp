@@ -73,7 +73,8 @@ long RefuseBoardOutput(long displayNumber, uint32_t initFlags, long adapterIndex
 }  // namespace
 
 VgaDisplay* VgaSystemBase::DisplayRecord(long display) {
-    return static_cast<VgaDisplay*>(GetDisplayRecord(display));
+    // Only VgaDisplay records carry a window; a table entry of another kind names no display.
+    return dynamic_cast<VgaDisplay*>(GetDisplayRecord(display));
 }
 
 long VgaSystemBase::AllocDisplay(void* format, long displayNumber, long initFlags, long* newId,
@@ -149,7 +150,7 @@ void VgaSystemBase::ReleaseDisplay(VgaDisplay* record) {
 
 void VgaSystemBase::ReleaseAllDisplays() {
     for (long id = 1; id <= DisplayTableSize(); ++id) {
-        auto* record = static_cast<VgaDisplay*>(GetDisplay(id));
+        auto* record = dynamic_cast<VgaDisplay*>(GetDisplay(id));
         if (record != nullptr) {
             RemoveDisplay(id);
             ReleaseDisplay(record);

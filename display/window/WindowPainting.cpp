@@ -188,7 +188,10 @@ long DisplayWindow::DrawImage(HDC dc, long x, long y, long w, long h, RegionOp* 
     }
     RaiseHookEvent(0x20000002, 16, x, y, w, h, 0, 0);
     HPALETTE oldPalette = nullptr;
-    if (palette_ != nullptr) {
+    // A palette only changes what a palette screen shows; elsewhere realising it on every
+    // paint costs time and changes nothing.
+    const bool paletteScreen = (rasterCaps_ & RC_PALETTE) != 0;
+    if (palette_ != nullptr && paletteScreen) {
         oldPalette = SelectPalette(dc, palette_, ctl3070_ == -9997);
         RealizePalette(dc);
         if (mode == 0 && drawDib_ != nullptr && pDrawDibSetPalette_ != nullptr) {
@@ -252,7 +255,7 @@ long DisplayWindow::DrawImage(HDC dc, long x, long y, long w, long h, RegionOp* 
             HDC memory = CreateCompatibleDC(dc);
             if (memory != nullptr) {
                 HPALETTE memoryOld = nullptr;
-                if (palette_ != nullptr) {
+                if (palette_ != nullptr && paletteScreen) {
                     memoryOld = SelectPalette(memory, palette_, ctl3070_ == -9997);
                     RealizePalette(memory);
                 }
@@ -379,8 +382,13 @@ long DisplayWindow::ShowModifiedArea(long x, long y, long width, long height) {
     ReduceToColorCube(x, y, width, height);
     if (window_ != nullptr && width > 0 && height > 0) {
         POINT corners[2] = {{x, y}, {x + width, y + height}};
-        HDC dc = GetDC(window_);
-        if (dc != nullptr) {
+        if (zoomNumX_ == 1 && zoomDenX_ == 1 && zoomNumY_ == 1 && zoomDenY_ == 1) {
+            // At 1:1 the mapping is a translation: no DC is needed to apply it.
+            for (POINT& p : corners) {
+                p.x += centringX_ - scrollX_ - panX_;
+                p.y += centringY_ - scrollY_ - panY_;
+            }
+        } else if (HDC dc = GetDC(window_)) {
             const int saved = SaveDC(dc);
             SetZoomMapping(dc, corners, 2, 0);
             RestoreDC(dc, saved);

@@ -116,6 +116,22 @@ TEST_F(DisplayOwnWindowTest, ASelectionOpensTheDriversWindowOnAThreadOfItsOwn) {
         ASSERT_TRUE(GetMenuItemInfoA(bar, i, TRUE, &item));
         EXPECT_TRUE((item.fType & MFT_BITMAP) != 0 || item.hbmpItem != nullptr);
     }
+
+    // The first selection gave the core's display its default key, and the core's display
+    // inquiry the selection made left no error pending.
+    long key[4] = {0, 0, 0, 0};
+    const long libraryDisplay = qor::MakeLibraryId(qor::kTypeVga, local_, qor::kKindDisplay, display);
+    EXPECT_EQ(1, QorTestGetDisplayKey(libraryDisplay, &key[0], &key[1], &key[2], &key[3]));
+    EXPECT_EQ(1, key[0]);
+    EXPECT_EQ(3, key[1]);
+    EXPECT_EQ(255, key[2]);
+    EXPECT_EQ(8, key[3]);
+    QorTestError pending{};
+    QorTestGetError(&pending);
+    EXPECT_EQ(0, pending.code);
+    int32_t shown = -1;
+    EXPECT_EQ(buffer, CoreDispInquire(libraryDisplay, 3006, &shown));
+    EXPECT_EQ(buffer, shown);
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_FALSE(IsWindow(window));
 }
