@@ -285,7 +285,7 @@ long DisplayWindow::DrawImage(HDC dc, long x, long y, long w, long h, RegionOp* 
             }
         }
     }
-    if (drawn && overlayBuffer_ != nullptr && overlayKeyRecord_ != nullptr &&
+    if (drawImageFlag_ == -9997 && overlayBuffer_ != nullptr && overlayKeyRecord_ != nullptr &&
         overlayKeyRecord_->KeyMode() != OverlayKey::kNoKey && ctl3092_ == -9997 &&
         ctl3096_ == -9999) {
         count += DrawOverlayByGdi(dc, x, y, w, h);

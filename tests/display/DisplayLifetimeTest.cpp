@@ -13,6 +13,7 @@
 #include "live/VgaSystem.h"
 #include "support/DDrawInterposer.h"
 #include "vga/buffers/VgaBufferRecord.h"
+#include "vga/ddraw/OverlayKey.h"
 #include "vga/driver/VgaDriver.h"
 
 extern "C" void __stdcall QDVgaCommandDecoder(void* packet);
@@ -184,6 +185,60 @@ TEST_F(DisplayLifetimeTest, ADisplayFreedOnItsOwnWindowThreadEndsThatThreadClean
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(test::ClassRegistered(GetModuleHandleA(nullptr), name));
     EXPECT_EQ(0, Inquire(display, 1009));
+}
+
+TEST_F(DisplayLifetimeTest, TheOverlayMaskPassChangesOnlyEntriesOfTheOverlaysColourTable) {
+    const long buffer = Buffer(1, 320, 240, test::kImage);
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, buffer));
+    DisplayWindow* window = Object(display);
+    // An 8-bit overlay whose colour table has 16 entries, followed by guard words, keyed on
+    // pixel value 200: the key names no entry of the table.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[16];
+        uint32_t guard[240];
+    } info = {};
+    info.header.biSize = sizeof(info.header);
+    info.header.biWidth = 320;
+    info.header.biHeight = 240;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 8;
+    info.header.biClrUsed = 16;
+    for (int i = 0; i < 16; ++i) {
+        info.colours[i] = RGBQUAD{static_cast<BYTE>(i * 16), 0, 0, 0};
+    }
+    for (uint32_t& word : info.guard) {
+        word = 0xA5A5A5A5u;
+    }
+    static uint8_t pixels[320 * 240];
+    long status = 0;
+    VgaBufferRecord overlay(&status);
+    overlay.sizeX_ = 320;
+    overlay.sizeY_ = 240;
+    overlay.bitsPerPixel_ = 8;
+    overlay.pitchBytes_ = 320;
+    overlay.hostAddress_ = pixels;
+    overlay.bitmapInfo_ = reinterpret_cast<BITMAPINFO*>(&info);
+    OverlayKey key;
+    // The transparent-colour mode keeps the colour of the key set before it.
+    ASSERT_EQ(1, key.SetKey(OverlayKey::kKeyOnColour, 3, 255, 200, nullptr));
+    ASSERT_EQ(1, key.SetKey(OverlayKey::kHidden, 3, 255, 200, nullptr));
+    ASSERT_EQ(200u, key.KeyColor());
+    window->overlayBuffer_ = &overlay;
+    OverlayKey* keptKey = window->overlayKeyRecord_;
+    window->overlayKeyRecord_ = &key;
+    InvalidateRect(window->window_, nullptr, FALSE);
+    UpdateWindow(window->window_);
+    window->overlayBuffer_ = nullptr;
+    window->overlayKeyRecord_ = keptKey;
+    for (uint32_t word : info.guard) {
+        ASSERT_EQ(0xA5A5A5A5u, word);
+    }
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(i * 16, info.colours[i].rgbBlue) << i;
+    }
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
 }
 
 class DisplaySurfaceTest : public DisplayLifetimeTest {
