@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "demo/DemoDisplay.h"
 #include "standins/core/app/QorApp.h"
 
 namespace {
@@ -119,6 +120,9 @@ int main() {
                         error.subCodes[0], error.text, error.subTexts[0]);
         }
     }
+    // A display in the driver's own window, on the system in base mode.
+    qor::app::ControlSystem(librarySystem & 0xFFFF, 2017, -9999);
+    ShowTestImage(librarySystem, "divedu-demo.png");
     CoreSysFree(librarySystem);
 
     // Provoke an error: more systems than the driver's table holds.

@@ -2,14 +2,16 @@
 # Installs, as root on a Debian 12 machine, everything the driver's build, tests and demo need:
 # the i386 architecture, Wine (32-bit, with the Xinerama library that its X11 driver needs to
 # see several monitors), the mingw-w64 i686 C++ cross compiler, CMake, Xvfb and the GoogleTest
-# sources (cross-built by the project itself), and for the native side of the converter's
-# benchmark the host's g++ and libyuv. Idempotent: does nothing when all is already there.
+# sources (cross-built by the project itself), the stb headers (the demo writes its screenshot
+# with stb_image_write), and for the native side of the converter's benchmark the host's g++ and
+# libyuv. Idempotent: does nothing when all is already there.
 set -euo pipefail
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-for p in wine wine32:i386 libxinerama1:i386 g++-mingw-w64-i686 cmake xvfb xauth googletest make g++ libyuv-dev; do
+for p in wine wine32:i386 libxinerama1:i386 g++-mingw-w64-i686 cmake xvfb xauth googletest make \
+    libstb-dev g++ libyuv-dev; do
     have_pkg "$p" || need+=("$p")
 done
 

@@ -16,6 +16,12 @@
 # copy of the prefix with its own wineserver and an Xvfb display at depth 16, which Wine shows
 # as RGB 565. It takes display DIVEDU_DISPLAY + 2 unless DIVEDU_DEPTH16_DISPLAY says otherwise.
 # `wine_env_use_depth16` points WINEPREFIX and DISPLAY at it.
+#
+# An 8-bit (palette) desktop: `wine_env_start_depth8` (for executables named *_depth8.exe or
+# *_depth8_<version>.exe) starts a fourth environment the same way, on an Xvfb display at depth
+# 8 with the X11 driver's private colour map, which Wine reports as a palette screen of 256
+# entries (20 reserved). It takes display DIVEDU_DISPLAY + 3 unless DIVEDU_DEPTH8_DISPLAY says
+# otherwise; `wine_env_use_depth8` points WINEPREFIX and DISPLAY at it.
 
 DIVEDU_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 : "${DIVEDU_BUILD:=$DIVEDU_ROOT/build}"
@@ -27,12 +33,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY="$DIVEDU_DISPLAY"
 : "${DIVEDU_DUAL_DISPLAY:=:$(( ${DIVEDU_DISPLAY#:} + 1 ))}"
 : "${DIVEDU_DEPTH16_DISPLAY:=:$(( ${DIVEDU_DISPLAY#:} + 2 ))}"
+: "${DIVEDU_DEPTH8_DISPLAY:=:$(( ${DIVEDU_DISPLAY#:} + 3 ))}"
 DIVEDU_MAIN_PREFIX="$WINEPREFIX"
 DIVEDU_DUAL_PREFIX="$WINEPREFIX-dual"
 DIVEDU_DEPTH16_PREFIX="$WINEPREFIX-depth16"
+DIVEDU_DEPTH8_PREFIX="$WINEPREFIX-depth8"
 
 wine_env_make_prefix() {
-    if [ -f "$WINEPREFIX/.divedu-ready" ]; then
+    if [ -f "$WINEPREFIX/.divedu-ready-2" ]; then
         return 0
     fi
     rm -rf "$WINEPREFIX"
@@ -52,13 +60,16 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Direct3D]
 "renderer"="gdi"
 
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
 "Auto"="1"
 "Debugger"=-
 REG
     wine regedit "$reg" >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.divedu-ready"
+    touch "$WINEPREFIX/.divedu-ready-2"
 }
 
 wine_env_start() {
@@ -117,7 +128,7 @@ wine_env_start_copy() {
         flock 9
         WINEPREFIX="$DIVEDU_MAIN_PREFIX" wine_env_make_prefix 9>&-
         wine_env_start_xvfb "$display" "$DIVEDU_BUILD/xvfb-$name.pid" "$@"
-        if [ ! -f "$prefix/.divedu-$name-ready" ]; then
+        if [ ! -f "$prefix/.divedu-$name-ready-2" ]; then
             rm -rf "$prefix"
             # The made prefix is on disk (its wineserver was waited for); the per-executable
             # version settings are added again by wine-run.sh in the copy.
@@ -132,7 +143,7 @@ wine_env_start_copy() {
                 WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
                 WINEPREFIX="$prefix" wineserver -w
             fi
-            touch "$prefix/.divedu-$name-ready"
+            touch "$prefix/.divedu-$name-ready-2"
         fi
         WINEPREFIX="$prefix" DISPLAY="$display" wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
         WINEPREFIX="$prefix" DISPLAY="$display" wineboot >/dev/null 2>&1 </dev/null 9>&-
@@ -154,6 +165,17 @@ wine_env_start_depth16() {
     wine_env_start_copy depth16 "$DIVEDU_DEPTH16_DISPLAY" "" -screen 0 1024x768x16
 }
 
+wine_env_use_depth8() {
+    export WINEPREFIX="$DIVEDU_DEPTH8_PREFIX"
+    export DISPLAY="$DIVEDU_DEPTH8_DISPLAY"
+}
+
+wine_env_start_depth8() {
+    wine_env_start_copy depth8 "$DIVEDU_DEPTH8_DISPLAY" \
+        $'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"PrivateColorMap"="Y"\n' \
+        -screen 0 1024x768x8
+}
+
 wine_env_stop() {
     WINEPREFIX="$DIVEDU_MAIN_PREFIX" wineserver -k >/dev/null 2>&1 || true
     if [ -d "$DIVEDU_DUAL_PREFIX" ]; then
@@ -162,9 +184,12 @@ wine_env_stop() {
     if [ -d "$DIVEDU_DEPTH16_PREFIX" ]; then
         WINEPREFIX="$DIVEDU_DEPTH16_PREFIX" wineserver -k >/dev/null 2>&1 || true
     fi
+    if [ -d "$DIVEDU_DEPTH8_PREFIX" ]; then
+        WINEPREFIX="$DIVEDU_DEPTH8_PREFIX" wineserver -k >/dev/null 2>&1 || true
+    fi
     local pidfile
     for pidfile in "$DIVEDU_BUILD/xvfb.pid" "$DIVEDU_BUILD/xvfb-dual.pid" \
-        "$DIVEDU_BUILD/xvfb-depth16.pid"; do
+        "$DIVEDU_BUILD/xvfb-depth16.pid" "$DIVEDU_BUILD/xvfb-depth8.pid"; do
         if [ -f "$pidfile" ]; then
             kill "$(cat "$pidfile")" >/dev/null 2>&1 || true
             rm -f "$pidfile"

@@ -5,7 +5,7 @@
 # One whose name ends in _dual (before any version suffix: x_dual.exe, x_dual_win2k.exe) runs
 # on two monitors, in the second environment that wine-env.sh starts on demand. One whose name
 # ends in _depth16 (likewise before any version suffix) runs on a 16-bit (RGB 565) desktop, in
-# the third environment.
+# the third environment; one ending in _depth8 on an 8-bit palette desktop, in the fourth.
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 exe="$1"; shift
@@ -29,6 +29,10 @@ fi
 if [[ "$stem" == *_depth16 ]]; then
     wine_env_start_depth16
     wine_env_use_depth16
+fi
+if [[ "$stem" == *_depth8 ]]; then
+    wine_env_start_depth8
+    wine_env_use_depth8
 fi
 if [ -n "$version" ] && [ ! -f "$WINEPREFIX/.version-$name" ]; then
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$name" /v Version /d "$version" /f >/dev/null 2>&1

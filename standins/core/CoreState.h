@@ -69,6 +69,10 @@ long BlockCount();
 bool HostSystemItem(long item, long* value);
 void SetHostSystemItem(long item, long value);
 
+// The overlay keys CoreDispOverlayKey kept, per display (CoreDisplays.cpp).
+void ClearDisplayKeys();
+bool DisplayKeyOf(long display, long* mode, long* condition, long* mask, long* colour);
+
 // Version, log, injections, host-system answers and the calling thread's error back to a
 // fresh core's.
 void ResetState();

@@ -406,5 +406,6 @@ extern "C" void QOR_CALL QorTestReset(void) {
     standin::ClearPhysicalMap();
     standin::ClearPciBus();
     QorTestSetVirtualTime(0);
+    standin::ClearDisplayKeys();
     standin::ResetState();
 }

@@ -87,13 +87,6 @@ extern "C" long QOR_CALL CoreDispControl(long display, long item, long value) {
     return Unmodelled("CoreDispControl", -1);
 }
 
-extern "C" long QOR_CALL CoreDispOverlayKey(long display, long mode, long condition, long mask,
-                                            long colour) {
-    standin::LogCall("CoreDispOverlayKey", {Arg::Int(display), Arg::Int(mode), Arg::Int(condition),
-                                            Arg::Int(mask), Arg::Int(colour)});
-    return Unmodelled("CoreDispOverlayKey", -1);
-}
-
 extern "C" long QOR_CALL CoreDispSelectLut(long display, long lut) {
     standin::LogCall("CoreDispSelectLut", {Arg::Int(display), Arg::Int(lut)});
     return Unmodelled("CoreDispSelectLut", -1);
@@ -105,11 +98,6 @@ extern "C" long QOR_CALL CoreDispHookFunction(long display, long type, CoreHookF
                      {Arg::Int(display), Arg::Int(type),
                       Arg::Ptr(reinterpret_cast<const void*>(function)), Arg::Ptr(userData)});
     return Unmodelled("CoreDispHookFunction", 0);
-}
-
-extern "C" long QOR_CALL CoreDispInquire(long display, long item, void* result) {
-    standin::LogCall("CoreDispInquire", {Arg::Int(display), Arg::Int(item), Arg::Ptr(result)});
-    return Unmodelled("CoreDispInquire", 0);
 }
 
 extern "C" long QOR_CALL CoreDispPan(long display, long x, long y) {

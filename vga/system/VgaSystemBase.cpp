@@ -66,7 +66,12 @@ VgaSystemBase::VgaSystemBase(long deviceNumber, long initFlags, long* status, Vg
     }
 }
 
-VgaSystemBase::~VgaSystemBase() { ReleaseAllBuffers(); }
+VgaSystemBase::~VgaSystemBase() {
+    // A display still showing a buffer is released first: its window thread stops painting
+    // before the buffer's memory goes.
+    ReleaseAllDisplays();
+    ReleaseAllBuffers();
+}
 
 DDrawDevice* VgaSystemBase::Device() const {
     VgaDriver* owner = Owner();

@@ -11,6 +11,7 @@ class DDrawDevice;
 class DDrawSurface;
 class ErrorRecord;
 class VgaBufferRecord;
+class VgaDisplay;
 class VgaDriver;
 
 class VgaSystemBase : public InstanceTables {
@@ -75,6 +76,14 @@ public:
     void QueryScreenDepth(long adapterIndex);
     // The display's record, its library-wide id asked first when still unknown.
     DisplayTableEntry* GetDisplayRecord(long display);
+    VgaDisplay* DisplayRecord(long display);
+    // The record's own display items; true when answered. With `report` a refusal is
+    // recorded in `rec`.
+    bool InquireVgaDisplay(VgaDisplay* record, long item, void* result, ErrorRecord& rec,
+                           bool report);
+    // Releases every display the system still holds, as the display free does: their windows
+    // and window threads go before the buffers they show.
+    void ReleaseAllDisplays();
     // The library-wide id of this system, asked once; 0 when the core gives none.
     long GetLibrarySystemId();
     // The DirectDraw device of the system's adapter, or null (also for an index that names
@@ -91,6 +100,8 @@ public:
 
 private:
     long FrameBufferAddress();
+    // Releases a record that left the display table, and its window object.
+    void ReleaseDisplay(VgaDisplay* record);
 
     // Releases what a record holds (surface, DIB, heap block, core buffers) and, when it is
     // in the table, its id; the record itself is deleted.

@@ -7,17 +7,9 @@ namespace {
 constexpr long kNotSupported = DriverBase::kNotSupported;
 }  // namespace
 
-long VgaSystemBase::AllocDisplay(void*, long, long, long*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::FreeDisplay(long, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::ZoomDisplay(long, long, long, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::PanDisplay(long, long, long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::SelectDisplay(long, long, long, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::SetDisplayLut(long, long, long, long, void*, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::SetDisplayKey(long, long, long, long, long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::InquireDisplay(long, long, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::UpdateDisplayArea(long, long, long, long, long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::ControlDisplay(long, long, long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::ControlDisplayDouble(long, long, double, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::HookDisplayFunction(long, long, void*, void*, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::SelectDisplayWindow(long, long, long, long, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::ExecuteRemoteFunction(CommandContext&, ErrorRecord&) { return kNotSupported; }

@@ -45,6 +45,66 @@ int32_t Commands::ControlSystem(long system, long item, long value) const {
     return SendForStatus(packet);
 }
 
+DisplayAllocation Commands::AllocDisplay(long system, const char* format, long displayNumber,
+                                         long initFlags) const {
+    Packet700 packet(kOpDispAlloc, 4, static_cast<uint32_t>(system));
+    packet.PutAddress(0, format);
+    packet.PutInt(1, displayNumber);
+    packet.PutInt(2, initFlags);
+    packet.PutIdOut(3, 0);
+    const int32_t status = SendForStatus(packet);
+    return DisplayAllocation{status, packet.GetInt(3)};
+}
+
+int32_t Commands::FreeDisplay(long system, long display) const {
+    Packet700 packet(kOpDispFree, 1, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::SelectDisplay(long system, long display, long buffer, long extra) const {
+    Packet700 packet(kOpDispSelect, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutId(1, buffer);
+    packet.PutInt(2, extra);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::InquireDisplay(long system, long display, long item, void* result) const {
+    Packet700 packet(kOpDispInquire, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, item);
+    packet.PutAddress(2, result, kAttributeOut);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::UpdateDisplay(long system, long display, long x, long y, long sizeX,
+                                long sizeY) const {
+    Packet700 packet(kOpDispUpdate, 5, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, x);
+    packet.PutInt(2, y);
+    packet.PutInt(3, sizeX);
+    packet.PutInt(4, sizeY);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::ControlDisplay(long system, long display, long item, long value) const {
+    Packet700 packet(kOpDispControl, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, item);
+    packet.PutInt(2, value);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::ControlDisplayDouble(long system, long display, long item, double value) const {
+    Packet700 packet(kOpDispControlDouble, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, item);
+    packet.PutDouble(2, value);
+    return SendForStatus(packet);
+}
+
 int32_t Commands::InquireDriver(long type, void* result) const {
     Packet700 packet(kOpDrvInquire, 3);
     packet.PutInt(0, type);

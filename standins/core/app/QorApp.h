@@ -22,6 +22,11 @@ struct SystemAllocation {
     long id;  // the driver's new system id, 0 when none
 };
 
+struct DisplayAllocation {
+    int32_t status;
+    long id;  // the driver's new display id on the system, 0 when none
+};
+
 // The calling thread's error as the driver holds it: kinds 1 and 2 of the fetch. Kind 3 (the
 // module name) is apart because it may destroy a driver that has no system left.
 struct DriverError {
@@ -48,6 +53,17 @@ public:
     int32_t FreeVgaSystem(long system) const;
     int32_t InquireSystem(long system, long item, void* result) const;
     int32_t ControlSystem(long system, long item, long value) const;
+    // Display commands on a system of the driver; ids are the driver's own.
+    DisplayAllocation AllocDisplay(long system, const char* format, long displayNumber,
+                                   long initFlags) const;
+    int32_t FreeDisplay(long system, long display) const;
+    // Buffer 0 deselects.
+    int32_t SelectDisplay(long system, long display, long buffer, long extra = 0) const;
+    int32_t InquireDisplay(long system, long display, long item, void* result) const;
+    int32_t UpdateDisplay(long system, long display, long x, long y, long sizeX,
+                          long sizeY) const;
+    int32_t ControlDisplay(long system, long display, long item, long value) const;
+    int32_t ControlDisplayDouble(long system, long display, long item, double value) const;
     // OP_DRV_INQUIRE of a type, the result written at the address.
     int32_t InquireDriver(long type, void* result) const;
     // OP_DRV_GET_ERROR of a kind with its four result addresses.

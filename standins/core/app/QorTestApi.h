@@ -112,6 +112,10 @@ struct QorTestBufferInfo {
     long hooks;          // modified hooks installed on it
 };
 
+// The overlay key CoreDispOverlayKey last gave a display: 1 with the four values, 0 when none.
+long QOR_CALL QorTestGetDisplayKey(long display, long* mode, long* condition, long* mask,
+                                   long* colour);
+
 // Buffers of the core's own that are not yet freed, children and buffers over memory included.
 long QOR_CALL QorTestBufferCount(void);
 // 1 and *info filled for a buffer of the core's own; 0 for any other id.

@@ -1,0 +1,116 @@
+#include "demo/DemoDisplay.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include "standins/core/app/ObjectIds.h"
+#include "standins/core/app/QorApp.h"
+
+namespace {
+
+constexpr long kWidth = 320;
+constexpr long kHeight = 240;
+
+// Colour bars over a grey ramp, with a frame: where the rows and colours are is plain to see.
+void DrawTestImage(uint8_t* bgr, long pitch, bool bottomUp) {
+    const uint8_t bars[8][3] = {{255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},
+                                {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {0, 0, 0}};
+    for (long y = 0; y < kHeight; ++y) {
+        uint8_t* row = bgr + (bottomUp ? kHeight - 1 - y : y) * pitch;
+        for (long x = 0; x < kWidth; ++x) {
+            uint8_t b, g, r;
+            if (x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4) {
+                b = 0, g = 0, r = 255;
+            } else if (y < kHeight * 2 / 3) {
+                const uint8_t* bar = bars[x * 8 / kWidth];
+                b = bar[0], g = bar[1], r = bar[2];
+            } else {
+                b = g = r = static_cast<uint8_t>(x * 255 / (kWidth - 1));
+            }
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
+        }
+    }
+}
+
+// The client area as RGB bytes, read from the window's DC into a 32-bit DIB section.
+bool ReadWindow(HWND window, std::vector<uint8_t>* rgb) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC windowDc = GetDC(window);
+    HBITMAP section = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(windowDc);
+    bool ok = false;
+    if (section != nullptr && memory != nullptr) {
+        HGDIOBJ old = SelectObject(memory, section);
+        ok = BitBlt(memory, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY) != 0;
+        GdiFlush();
+        SelectObject(memory, old);
+        const auto* bgrx = static_cast<const uint8_t*>(bits);
+        rgb->resize(kWidth * kHeight * 3);
+        for (long i = 0; i < kWidth * kHeight; ++i) {
+            (*rgb)[3 * i] = bgrx[4 * i + 2];
+            (*rgb)[3 * i + 1] = bgrx[4 * i + 1];
+            (*rgb)[3 * i + 2] = bgrx[4 * i];
+        }
+    }
+    if (memory != nullptr) {
+        DeleteDC(memory);
+    }
+    if (section != nullptr) {
+        DeleteObject(section);
+    }
+    ReleaseDC(window, windowDc);
+    return ok;
+}
+
+}  // namespace
+
+void ShowTestImage(long librarySystem, const char* pngFile) {
+    const long system = qor::LocalNumberOf(librarySystem);
+    const qor::app::Commands commands;
+    long buffer = 0;
+    CoreBufAllocBands(librarySystem, 3, kWidth, kHeight, 8, 0x4 | 0x1000, &buffer);
+    int32_t host = 0;
+    int32_t bottomUp = 0;
+    CoreBufInquire(buffer, static_cast<long>(0x80000000u), &host);
+    CoreBufInquire(buffer, 5040, &bottomUp);
+    if (buffer == 0 || host == 0) {
+        std::printf("%-36s -> no buffer\n", "320x240 BGR24 test image");
+        return;
+    }
+    DrawTestImage(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(host)), (kWidth * 3 + 3) / 4 * 4,
+                  bottomUp == -9997);
+    const qor::app::DisplayAllocation display = commands.AllocDisplay(system, "M_DEFAULT", 0, 0);
+    std::printf("%-36s -> %d, display %ld\n", "OP_DISP_ALLOC display 0", display.status, display.id);
+    const int32_t selected =
+        commands.SelectDisplay(system, display.id, qor::LocalNumberOf(buffer));
+    int32_t windowWord = 0;
+    commands.InquireDisplay(system, display.id, 3110, &windowWord);
+    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(windowWord));
+    char title[64] = {};
+    GetWindowTextA(window, title, sizeof(title));
+    std::printf("%-36s -> %d, window \"%s\"\n", "OP_DISP_SELECT the test image", selected, title);
+    UpdateWindow(window);
+    Sleep(200);
+    std::vector<uint8_t> rgb;
+    if (ReadWindow(window, &rgb) &&
+        stbi_write_png(pngFile, kWidth, kHeight, 3, rgb.data(), kWidth * 3) != 0) {
+        std::printf("%-36s -> %s\n", "screenshot of the window", pngFile);
+    } else {
+        std::printf("%-36s -> could not be written\n", "screenshot of the window");
+    }
+    commands.FreeDisplay(system, display.id);
+    CoreBufFree(buffer);
+}

@@ -1,0 +1,2 @@
+# The base display operations of the system object.
+target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplays.cpp)

@@ -1,0 +1,39 @@
+// The record of one base display in its system's display table: the display attributes that
+// inquiries answer, the hardware pan and zoom state, the keying state with its OverlayKey, the
+// display's LUT and the display's DisplayWindow. AllocDisplay makes it, FreeDisplay deletes it.
+#pragma once
+
+#include <cstdint>
+
+#include "command/RecordBases.h"
+
+class DisplayWindow;
+class OverlayKey;
+
+class VgaDisplay : public DisplayRecordBase {
+public:
+    // 202 in the status word when the format text cannot be copied, else 0.
+    VgaDisplay(const char* format, long displayNumber, long initFlags, long* status);
+    // Frees the LUT and the head colour buffer and deletes the key record; the window object
+    // is released by the free operation before.
+    ~VgaDisplay() override;
+
+    uint32_t linkWord_ = 0;
+    DisplayWindow* window_ = nullptr;
+    long hardwarePanMode_ = -9999;
+    long hardwareZoomMode_ = -9999;
+    long hardwarePanX_ = 0, hardwarePanY_ = 0;
+    long hardwareZoomX_ = 0, hardwareZoomY_ = 0;
+    OverlayKey* keyRecord_ = nullptr;
+    long keySet_ = 0;
+    long libraryBufferIdOfSelected_ = 0;
+    long lutId_ = 0;
+    long conversionMode_ = -9999;
+    long underlayMode_ = -9997;
+    uint32_t underlayModeExplicit_ = 0;
+    long conversionBuffer_ = 0;
+    long underlayBuffer_ = 0;
+    long displayLut_ = 0;
+    long adapterIndex_ = 0;
+    long headColorBuffer_ = 0;
+};

@@ -1,0 +1,354 @@
+// The window side of one base display: the window the display is shown in (a top-level window
+// of the driver's own class, made and owned by a window thread of the display's own), the
+// shown buffer's description, geometry and zoom, the palette, the zoom menu bar, the
+// information blocks handed to hook functions, and the values of the window-display controls.
+//
+// Who deletes it: the display's free operation, or the last call of the window procedure
+// that was still running on it when the display was freed (ReleaseDisplayWindowObject).
+// The window thread never touches the object after its message loop has ended: what it needs
+// then lives in the WindowThreadStart block that it shares with the object.
+//
+// Threads: commands run on the callers' threads; the window procedure, and so painting of the
+// own window, on the window thread. The selection lock serialises selections and the start
+// of the window thread; the paint lock keeps the shown-buffer fields from changing under a
+// paint (a selection, a deselection or a free takes it only around the change of those fields,
+// never while it sends a message to the window thread).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class DDrawClipper;
+class DDrawDevice;
+class OverlayKey;
+class VgaBufferRecord;
+class VgaDisplay;
+struct WindowThreadStart;
+
+// {window, insert-after window, x, y, width, height, flags}
+struct WindowPosRecord {
+    HWND window;
+    HWND insertAfter;
+    long x;
+    long y;
+    long width;
+    long height;
+    UINT flags;
+};
+
+// One entry of a list of region operations; the list ends at the first entry whose mode is 0.
+struct RegionOp {
+    long left, top, right, bottom;  // for kind 2 the first word is a region handle
+    uint32_t kind;                  // 0 client rectangle, 1 screen rectangle, 2 region
+    uint32_t mode;                  // a CombineRgn mode
+};
+
+// Selection states (DisplaySelectState).
+enum DisplaySelectState : long {
+    kSelectNone = 0,
+    kSelectExternal = 1,
+    kSelectExternalDisplayed = 2,
+    kSelectOwnWindow = 3,
+    kSelectUserWindow = 4,
+    kSelectUserWindowDisplayed = 5,
+};
+
+class DisplayWindow {
+public:
+    // Sizes of the three hook information blocks.
+    static constexpr int kDisplayInfoBytes = 112;
+    static constexpr int kWindowInfoBytes = 160;
+    static constexpr int kMessageInfoBytes = 40;
+    static constexpr int kClipBufferBytes = 1632;  // a 32-byte header and 100 rectangles
+    static constexpr DWORD kStartWaitMs = 10000;
+    static constexpr DWORD kStopWaitMs = 10000;
+    static constexpr DWORD kExitPollMs = 2000;
+
+    DisplayWindow(long systemId, VgaDisplay* owner, DDrawDevice* device, long displayNumber,
+                  uint32_t initFlags, const char* format);
+    ~DisplayWindow();
+    DisplayWindow(const DisplayWindow&) = delete;
+    DisplayWindow& operator=(const DisplayWindow&) = delete;
+
+    // --- Window and thread (DisplayWindow.cpp, WindowOpenClose.cpp, WindowThread.cpp)
+    long OpenWindow(long width, long height, HWND userWindow);
+    long CloseWindow(long raiseEvents, long releaseBuffer);
+    long DetachUserWindow();
+    long StartWindowThread(VgaBufferRecord* buffer, long mode, HWND userWindow);
+    void StopWindowThread();
+    long GetPaletteMode(long deepLutRequest) const;
+    void FillHookInfoIds(VgaBufferRecord* buffer);
+
+    // --- Selection (WindowSelection.cpp)
+    long SelectInOwnWindow(VgaBufferRecord* buffer);
+    long SelectBufferInWindow(VgaBufferRecord* buffer, long mode, HWND userWindow);
+
+    // --- Geometry (WindowGeometry.cpp)
+    void ComputeImageRect(long withClipList);
+    void ComputeVisibleClipList();
+    void UpdateClipList();
+    void UpdateWindowGeometry(long flags);
+    void UpdateFrameGeometry(HWND container, HWND top, HWND frame);
+    void UpdateWindowOrigin();
+    void LayoutWindow(long flags, long events, long frame);
+    void SetZoomMapping(HDC dc, POINT* points, int count, long flags) const;
+    long ZoomWindow(long factorX, long factorY);
+    long Scroll(long x, long y, long code);
+    void ConstrainWindowRect(const RECT* proposed, long mode, POINT* offset, RECT* margins);
+
+    // --- Painting (WindowPainting.cpp)
+    long Paint(long x, long y, long width, long height, long imageCoordinates, HDC dc,
+               HRGN updateRegion, long validate);
+    long DrawImage(HDC dc, long x, long y, long width, long height, RegionOp* ops);
+    long ShowModifiedArea(long x, long y, long width, long height);
+    // The overlay's GDI pass over the image (DrawImage).
+    long DrawOverlayByGdi(HDC dc, long x, long y, long width, long height);
+    long UpdateBufferArea(long x, long y, long width, long height);
+
+    // --- Shown image and palette (WindowPalette.cpp)
+    long BuildBitmapInfo(HBITMAP section);
+    long ReleaseShownBuffer();
+    void UpdateShownImage(long x, long y, long width, long height, long mode);
+    void ReduceToColorCube(long x, long y, long width, long height);
+    long AllocPalette();
+    void FreePalette();
+    long BuildPalette();
+    void RealizeGreyPalette();
+    long CreateDisplayPalette();
+    void BuildColorCubePalette(long bands, long first, long count, const uint8_t* colours);
+    void BuildGreyRampPalette(long bands, long first, long count, const uint8_t* colours);
+    void SetDibSectionColorTable(BITMAPINFO* header, HBITMAP section);
+
+    // --- Control and Inquire (WindowControl.cpp)
+    long Control(long type, long value, long repaint, long* previous);
+    long Inquire(long type, void* result);
+    void UpdateEraseFlags();
+
+    // --- Menus (WindowMenus.cpp)
+    void BuildMenus();
+    void TakeDownMenus();
+    void ToggleMenuBar();
+    void ToggleTitleBar();
+    void UpdateSystemMenuItems(long state);
+    void RestoreTitleBar();
+
+    // --- Window procedure body (ShowMainWndProc.cpp)
+    LRESULT OnShowMainWndMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The user hooks of this display; no user hook function exists yet, so nothing is called.
+    void RaiseHookEvent(long type, long event, long x, long y, long width, long height,
+                        long value1, long value2) {}
+
+    // The erase rule of InvalidateRect and the update rule that follows it.
+    BOOL EraseOnInvalidate() const;
+    void ApplyUpdateRule();
+    // The window whose system menu, caption and z order are the display's.
+    HWND OuterWindow() const;
+
+    // True once `ReleaseDisplayWindowObject` found the object busy: the last window
+    // procedure call deletes it.
+    bool DeletePendingSet() const { return deletePending_ == -9997; }
+
+    // --- Fields (names after the specification's; see DisplayWindow.cpp for the defaults)
+    uint32_t osMajorVersion_ = 0, osMinorVersion_ = 0, osBuildNumber_ = 0, osPlatform_ = 0;
+    DisplayWindow* nextDisplay_ = nullptr;
+    DisplayWindow* prevDisplay_ = nullptr;
+    bool listed_ = false;
+    CRITICAL_SECTION selectionLock_;
+    CRITICAL_SECTION paintLock_;
+    CRITICAL_SECTION clipListLock_;
+    long hookCallDepth_ = 0;
+    long ctl3108_ = -9997, ctl3169_ = -9997;
+    long updateMode_ = -9999;
+    long updateNesting_ = 0;
+    long constructed_ = 0;
+    DDrawDevice* ddrawDev_;
+    VgaDisplay* ownerDisplay_;
+    long systemId_;
+    long displayNumber_;
+    uint32_t initFlags_;
+    long ctl3155_ = -9997, ctl3051_ = -9997, ctl3052_ = -9997, ctl3053_ = -9997, ctl3054_ = -9997;
+    long ctl3054Set_ = -9999;
+    long ctl3055_ = -9997, ctl3073_ = -9997, ctl3057_ = -9997;
+    long titleToggleSwitch_ = -9997;
+    long ctl3058_ = -9997;
+    long menuBarSwitch_ = -9997;
+    long ctl3056_ = -9999;
+    long ctl3061_ = -9997;
+    long captionSwitch_ = -9999, minimizeBoxSwitch_ = -9999, maximizeBoxSwitch_ = -9999;
+    long ctl3065_ = -9999;
+    long invalidateOnUpdate_ = -9997;
+    long ctl3072_ = -9999;
+    long alignStepX_ = 1, alignStepY_ = 1;
+    long ctl3077_ = -9999, ctl3078_ = -9999, ctl3079_ = -9999, ctl3080_ = -9999;
+    long ctl3081_ = 0x10000000;
+    long ctl3081Auto_ = -9999;
+    long ctl3082_ = -9999;
+    long ctl3083_ = 0, ctl3098_ = 0, ctl3084_ = 0;
+    long ctl3085_ = -9997;
+    long updateWindowAfterInvalidate_ = -9997;
+    long ctl3165_ = -9997;
+    long ctl3090_ = 0;
+    long ctl3091_ = -9999;
+    long ctl3092_ = -9997;
+    long ctl3096_ = -9999;
+    long ctl3094_ = -9997;
+    long subclassParents_ = -9997;
+    long systemHookTracking_ = -9999;
+    long ctl3194_ = -9997;
+    long ddrawFailed_ = -9999;
+    long ctl3025_ = -9999, ctl3026_ = -9999;
+    long ctl3171_ = -9999;
+    long ctl3172_ = -9997, callOriginalProc_ = -9997, ctl3175_ = -9997, ctl3180_ = -9997;
+    long freeWindowSize_ = -9999;
+    long vsyncTargetLine_ = 0;
+
+    VgaBufferRecord* shownBuffer_ = nullptr;
+    long shownDibOffsetX_ = 0, shownDibOffsetY_ = 0;
+    long imageWidth_ = 0, imageHeight_ = 0;
+    long imageWidthSigned_ = 0, imageHeightSigned_ = 0;
+    long imageBits_ = 0, imageBitsOrig_ = 0;
+    long imagePitch_ = 0;
+    uint8_t* imageHostAddress_ = nullptr;
+    BITMAPINFO* shownBufferBitmapInfo_ = nullptr;
+    uint8_t* imageDataPtr_ = nullptr;
+    uint8_t* lutDibBits_ = nullptr;
+    COLORREF backgroundBrush_ = 0;
+    long ctl3164_[4] = {0, 0, 0, 0};
+    WindowPosRecord windowPosA_;
+    WindowPosRecord windowPosB_;
+    RECT savedWindowRect_ = {0, 0, 0, 0};
+    RECT savedClientRect_ = {0, 0, 0, 0};
+    long windowX_ = -1, windowY_ = -1;
+    long windowWidth_ = 0, windowHeight_ = 0;
+    long imageScreenRect_[4] = {-1, -1, 0, 0};
+    long clipBoxRect_[4] = {-1, -1, 0, 0};
+    long clientScreenX_ = -1, clientScreenY_ = -1;
+    long clientWidth_ = 0, clientHeight_ = 0, viewWidth_ = 0, viewHeight_ = 0;
+    long centringX_ = 0, centringY_ = 0;
+    long nonClientWidth_ = 0, nonClientHeight_ = 0;
+    uint8_t clipBoxStale_ = 1;
+    HWND boundsWindow_ = nullptr;
+    RECT workArea_ = {0, 0, 0, 0};
+    RECT boundsWindowRect_ = {0, 0, 0, 0};
+    HWND frameWindowCopy_ = nullptr;
+    RECT frameClientRect_ = {0, 0, 0, 0};
+    RECT frameWindowRect_ = {0, 0, 0, 0};
+    long minTrackWidth_ = 0, minTrackHeight_ = 0, screenWidth_ = 0, screenHeight_ = 0;
+    long rasterCaps_ = 0, screenBitsPixel_ = 0;
+    long paletteSize_ = 0, paletteReserved_ = 0;
+    long hScrollHeight_ = 0, vScrollWidth_ = 0;
+    long screenHorzRes_ = 0, screenVertRes_ = 0;
+    long layoutBusy_ = 0;
+    uint8_t inSizeMove_ = 0;
+    long panX_ = 0, panY_ = 0, autoPanX_ = 0, autoPanY_ = 0;
+    uint32_t childDisplayFlags_ = 0;
+    long zoomX_ = 1, zoomY_ = 1, windowZoomX_ = 1, windowZoomY_ = 1;
+    long userZoomNumX_ = 1, userZoomNumY_ = 1, userZoomDenX_ = 1, userZoomDenY_ = 1;
+    long windowZoomNumX_ = 1, windowZoomNumY_ = 1, windowZoomDenX_ = 1, windowZoomDenY_ = 1;
+    long zoomNumX_ = 1, zoomNumY_ = 1, zoomDenX_ = 1, zoomDenY_ = 1;
+    long zoomMaxX_ = 16, zoomMinX_ = -16, zoomMaxY_ = 16, zoomMinY_ = -16;
+    double zoomXFloat_ = 1.0, zoomYFloat_ = 1.0;
+    long roiX_ = 0, roiY_ = 0, roiWidth_ = 0, roiHeight_ = 0;
+    long selectState_ = kSelectNone;
+    char className_[256] = {};
+    long classRegistered_ = 0;
+    char* title_ = nullptr;
+    HINSTANCE classInstance_ = nullptr;
+    DWORD windowThreadId_ = 0;
+    HANDLE windowThread_ = nullptr;
+    DWORD selectThreadId_ = 0;
+    WindowThreadStart* threadStart_ = nullptr;
+    HWND window_ = nullptr;
+    HWND userWindow_ = nullptr, topLevelWindow_ = nullptr, containerWindow_ = nullptr,
+         frameWindow_ = nullptr;
+    long scrollMaxX_ = 0, scrollMaxY_ = 0, scrollX_ = 0, scrollY_ = 0;
+    long hScrollShown_ = 0, vScrollShown_ = 0;
+    long ctl3053AutoA_ = -9999, ctl3053AutoB_ = -9999;
+    uint32_t activationStamp_ = 0;
+    uint32_t debugFlags_ = 0;
+    long alignAdjustX_ = 0, alignAdjustY_ = 0;
+    RGNDATA* clipBufA_ = nullptr;
+    DWORD clipBufASize_ = 0;
+    RGNDATA* clipBufB_ = nullptr;
+    DWORD clipBufBSize_ = 0;
+    long clipMode_ = 1;
+    long drawImageFlag_ = -9997, fillOutsideFlag_ = -9997, fillBackgroundFlag_ = -9997;
+    long windowActiveFlag_ = 1, windowEnabledFlag_ = 1;
+    uint32_t windowModeBits_ = 0;
+    uint8_t activateOnShow_ = 1;
+    uint8_t boardHeadConversion_ = 0;
+    BITMAPINFO* bitmapInfo_ = nullptr;
+    bool bitmapInfoOwned_ = false;
+    HBITMAP shownBitmap_ = nullptr;
+    BITMAPINFO* lutDibHeader_ = nullptr;
+    HBITMAP lutDibSection_ = nullptr;
+    VgaBufferRecord* overlayBuffer_ = nullptr;
+    OverlayKey* overlayKeyRecord_ = nullptr;
+    DDrawClipper* clipper_ = nullptr;
+    long lutDibPitch_ = 0;
+    long ctl3189_ = -9997;
+    LOGPALETTE* logPalette_ = nullptr;
+    uint8_t* paletteRgb_ = nullptr;
+    long paletteEntries_ = 0;
+    HPALETTE palette_ = nullptr;
+    HWND paletteForegroundWindow_ = nullptr;
+    int32_t* displayInfo_ = nullptr;
+    int32_t* windowInfo_ = nullptr;
+    int32_t* messageInfo_ = nullptr;
+    long iconicEventState_ = 0;
+    long posChangeEvents_ = -9997;
+    long inSysCommand_ = 0;
+    long deletePending_ = -9999;
+    volatile LONG useCountShowMain_ = 0;
+    HMENU zoomMenu_ = nullptr;
+    long menuBarShown_ = 0;
+    HBITMAP zoomInBitmap_ = nullptr, zoomOutBitmap_ = nullptr, zoomOneBitmap_ = nullptr;
+    HICON icon_ = nullptr;
+    uint32_t windowStyle_ = 0;
+    uint32_t isMinimized_ = 0;
+    long paletteModeLow_ = 2, paletteModeDeep_ = 0, ctl3068_ = 13, drawDibCoordMode_ = 11;
+    long usePalIndices_ = 0;
+    long paletteModeCube_ = 0;
+    long ctl3070_ = -9999;
+    long ctl3071_ = -9997;
+    HMODULE drawDibModule_ = nullptr;
+    HANDLE drawDib_ = nullptr;
+    FARPROC pDrawDibOpen_ = nullptr, pDrawDibClose_ = nullptr, pDrawDibSetPalette_ = nullptr,
+            pDrawDibRealize_ = nullptr, pDrawDibDraw_ = nullptr;
+    char classNameCopy_[256] = {};
+    char moduleFileName_[512] = {};
+    HINSTANCE moduleInstance_ = nullptr;
+    long dragFullWindowsAvailable_ = 0;
+    long driverEscapeRefresh_ = -9999;
+
+    // Information-block words (offsets in bytes).
+    void SetDisplayInfo(int offset, uintptr_t value);
+    void SetWindowInfo(int offset, uintptr_t value);
+    void SetMessageInfo(int offset, uintptr_t value);
+    // The image words that BuildBitmapInfo, the selection and the palette code keep in the
+    // display block (offsets 0-44) and the window block (4-48).
+    void SetImageInfo(int displayOffset, uintptr_t value);
+
+private:
+    void ReadScreenCaps();
+    bool RegisterWindowClass();
+    void LoadDrawDib();
+};
+
+// Process-wide count of live objects (starts at -1; the first construction makes it 1).
+long DisplayWindowLiveCount();
+
+// Deletes the object when no window procedure runs on it, and answers null; otherwise marks it
+// delete-pending for the last procedure call to delete, and answers it.
+DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window);
+
+// The module whose code this is (DIVEDU.DLL, or the program the driver is linked into), and
+// the module its resources come from.
+HMODULE DriverCodeModule();
+HMODULE DriverResourceModule();
+
+// The driver's own window procedure (export 101).
+extern "C" LRESULT CALLBACK ShowMainWndProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);

@@ -1,0 +1,9 @@
+# Displays in the driver's own window through the stand-in core and the real DLL.
+divedu_add_test(display_own_window_test SOURCES display/DisplayOwnWindowTest.cpp LIBS qor_app)
+# The same through the linked driver: refusals, failed thread starts, lifetimes of the window
+# object against its window thread, and DirectDraw painting behind the interposer.
+divedu_add_test(display_lifetime_test WHITEBOX SOURCES display/DisplayLifetimeTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT})
+add_dependencies(display_lifetime_test divedu_resources)
+# On an 8-bit palette desktop.
+divedu_add_test(display_depth8 SOURCES display/DisplayDepth8Test.cpp LIBS qor_app)
