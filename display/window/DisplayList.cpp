@@ -32,7 +32,7 @@ void Unlink(DisplayWindow* display) {
 }  // namespace
 
 void AddToDisplayList(DisplayWindow* display) {
-    ScopedLock lock(&DisplayListLock);
+    ScopedLock lock(DisplayListLock);
     if (display->listed_) {
         return;
     }
@@ -49,7 +49,7 @@ void AddToDisplayList(DisplayWindow* display) {
 }
 
 void RemoveFromDisplayList(DisplayWindow* display) {
-    ScopedLock lock(&DisplayListLock);
+    ScopedLock lock(DisplayListLock);
     Unlink(display);
 }
 
@@ -57,7 +57,7 @@ DisplayWindow* FindDisplayByWindow(HWND window) {
     if (window == nullptr) {
         return nullptr;
     }
-    ScopedLock lock(&DisplayListLock);
+    ScopedLock lock(DisplayListLock);
     for (DisplayWindow* d = g_head; d != nullptr; d = d->nextDisplay_) {
         if (d->window_ == window) {
             return d;
@@ -67,7 +67,7 @@ DisplayWindow* FindDisplayByWindow(HWND window) {
 }
 
 DisplayWindow* EnterShowMain(HWND window) {
-    ScopedLock lock(&DisplayListLock);
+    ScopedLock lock(DisplayListLock);
     DisplayWindow* display = FindDisplayByWindow(window);
     if (display != nullptr) {
         InterlockedIncrement(&display->useCountShowMain_);
@@ -76,7 +76,7 @@ DisplayWindow* EnterShowMain(HWND window) {
 }
 
 bool LeaveShowMain(DisplayWindow* display) {
-    ScopedLock lock(&DisplayListLock);
+    ScopedLock lock(DisplayListLock);
     if (display->useCountShowMain_ > 0) {
         InterlockedDecrement(&display->useCountShowMain_);
     }
@@ -88,7 +88,7 @@ bool LeaveShowMain(DisplayWindow* display) {
 }
 
 bool TakeForDelete(DisplayWindow* display) {
-    ScopedLock lock(&DisplayListLock);
+    ScopedLock lock(DisplayListLock);
     if (display->useCountShowMain_ == 0) {
         Unlink(display);
         return true;
@@ -98,6 +98,6 @@ bool TakeForDelete(DisplayWindow* display) {
 }
 
 long DisplayListCount() {
-    ScopedLock lock(&DisplayListLock);
+    ScopedLock lock(DisplayListLock);
     return g_count;
 }

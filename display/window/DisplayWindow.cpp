@@ -397,7 +397,7 @@ DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window) {
     // display record and the clipper on the system's device go now, under the paint lock, so
     // that the buffer can be freed as soon as this returns.
     {
-        ScopedLock paint(&window->paintLock_);
+        ScopedLock paint(window->paintLock_);
         window->ReleaseShownBuffer();
         window->shownBuffer_ = nullptr;
         window->imageDataPtr_ = nullptr;

@@ -90,7 +90,7 @@ void DisplayWindow::ComputeVisibleClipList() {
                   imageScreenRect_[0] + imageScreenRect_[2],
                   imageScreenRect_[1] + imageScreenRect_[3]};
     if (clipper_ != nullptr && clipBufB_ != nullptr) {
-        ScopedLock lock(&clipListLock_);
+        ScopedLock lock(clipListLock_);
         DWORD size = clipBufBSize_;
         std::memset(clipBufB_, 0, size);
         clipBufB_->rdh.dwSize = sizeof(RGNDATAHEADER);
@@ -128,7 +128,7 @@ void DisplayWindow::ComputeVisibleClipList() {
     clipBoxRect_[2] = r.right - r.left;
     clipBoxRect_[3] = r.bottom - r.top;
     if (clipBufB_ != nullptr) {
-        ScopedLock lock(&clipListLock_);
+        ScopedLock lock(clipListLock_);
         clipBufB_->rdh.dwSize = sizeof(RGNDATAHEADER);
         clipBufB_->rdh.iType = RDH_RECTANGLES;
         clipBufB_->rdh.nCount = 1;
@@ -141,7 +141,7 @@ void DisplayWindow::ComputeVisibleClipList() {
 
 void DisplayWindow::UpdateClipList() {
     ComputeImageRect(1);
-    ScopedLock lock(&clipListLock_);
+    ScopedLock lock(clipListLock_);
     std::swap(clipBufA_, clipBufB_);
     std::swap(clipBufASize_, clipBufBSize_);
 }

@@ -192,7 +192,7 @@ long DisplayWindow::CloseWindow(long raiseEvents, long releaseBuffer) {
         }
     }
     if (releaseBuffer != 0) {
-        ScopedLock paint(&paintLock_);
+        ScopedLock paint(paintLock_);
         ReleaseShownBuffer();
     }
     const long result = DetachUserWindow();
@@ -262,7 +262,7 @@ long DisplayWindow::DetachUserWindow() {
     SetMessageInfo(0, 0);
     RemoveFromDisplayList(this);
     {
-        ScopedLock paint(&paintLock_);
+        ScopedLock paint(paintLock_);
         shownBuffer_ = nullptr;
         imageHostAddress_ = nullptr;
         shownBufferBitmapInfo_ = nullptr;

@@ -145,7 +145,7 @@ long DisplayWindow::Paint(long x, long y, long width, long height, long imageCoo
 long DisplayWindow::DrawImage(HDC dc, long x, long y, long w, long h, RegionOp* ops) {
     // A selection, deselection or free on another thread changes the fields read here only
     // between two paints.
-    ScopedLock paint(&paintLock_);
+    ScopedLock paint(paintLock_);
     long count = 0;
     for (RegionOp* op = ops; op != nullptr && op->mode != 0; ++op) {
         if (op->kind == 0 && window_ != nullptr) {

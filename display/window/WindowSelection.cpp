@@ -14,7 +14,7 @@ bool PaintableDepth(long bits) {
 }  // namespace
 
 long DisplayWindow::SelectInOwnWindow(VgaBufferRecord* buffer) {
-    ScopedLock lock(&selectionLock_);
+    ScopedLock lock(selectionLock_);
     if (selectState_ == kSelectExternalDisplayed || selectState_ == kSelectUserWindowDisplayed) {
         return 0;
     }
@@ -65,7 +65,7 @@ long DisplayWindow::SelectBufferInWindow(VgaBufferRecord* buffer, long mode, HWN
         bool paletteDue;
         bool described;
         {
-            ScopedLock paint(&paintLock_);
+            ScopedLock paint(paintLock_);
             VgaBufferRecord* previous = shownBuffer_;
             ReleaseShownBuffer();
             const long absHeight = height < 0 ? -height : height;
