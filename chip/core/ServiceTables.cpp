@@ -10,6 +10,7 @@
 #include "chip/i2c/I2cEngine.h"
 #include "chip/i2c/I2cLines.h"
 #include "chip/platform/PlatformAccess.h"
+#include "chip/pll/PllServices.h"
 #include "chip/tv/TvEncoderAccess.h"
 
 BoardServiceTable g_boardServices = {
@@ -48,10 +49,10 @@ DacServiceTable g_dacServices = {
     .IsScreenOn = IsScreenOn,
     .ScreenOff = ScreenOff,
     .ScreenOn = ScreenOn,
-    .ProgramPixelPll = nullptr,  // with the PLL search
-    .ProgramSystemPll = nullptr,
+    .ProgramPixelPll = ProgramPixelPll,
+    .ProgramSystemPll = ProgramSystemPll,
     .DacSetPixelDepth = DacSetPixelDepth,
-    .ComputePllParams = nullptr,
+    .ComputePllParams = ComputePllParams,
     .DacReadIndexed = DacReadIndexed,
     .DacWriteIndexed = DacWriteIndexed,
     .SetI2cClockLine = SetI2cClockLine,
@@ -64,7 +65,7 @@ DacServiceTable g_dacServices = {
     .SetDisplayZoom = SetDisplayZoom,
     .SenseMonitorLoad = SenseMonitorLoad,
     .DacOutputOff = DacOutputOff,
-    .CheckClockSeparation = nullptr,
+    .CheckClockSeparation = CheckClockSeparation,
 };
 
 Crtc1ServiceTable g_crtc1Services = {
