@@ -70,22 +70,27 @@ DacServiceTable g_dacServices = {
 
 Crtc1ServiceTable g_crtc1Services = {
     .CheckDoubleScan = CheckDoubleScan,
-    .CrtcSetTiming = nullptr,  // with the CRTC timing
-    .CrtcLockTimingRegs = nullptr,
-    .CrtcUnlockTimingRegs = nullptr,
-    .CrtcSetDisplayStart = nullptr,
-    .CrtcSetPitch = nullptr,
-    .CrtcEnterNativeMode = nullptr,
-    .CrtcSetMemoryPriority = nullptr,
-    .DisplayOff = nullptr,
-    .DisplayOn = nullptr,
-    .AdjustHTotalForFifo = nullptr,
+    .CrtcSetTiming = CrtcSetTiming,
+    .CrtcLockTimingRegs = CrtcLockTimingRegs,
+    .CrtcUnlockTimingRegs = CrtcUnlockTimingRegs,
+    .CrtcSetDisplayStart = CrtcSetDisplayStart,
+    .CrtcSetPitch = CrtcSetPitch,
+    .CrtcEnterNativeMode = CrtcEnterNativeMode,
+    .CrtcSetMemoryPriority = CrtcSetMemoryPriority,
+    .DisplayOff = DisplayOff,
+    .DisplayOn = DisplayOn,
+    .AdjustHTotalForFifo = AdjustHTotalForFifo,
     .IsTimingRunning = IsTimingRunning,
-    .IsModeAlreadySet = nullptr,
+    .IsModeAlreadySet = IsModeAlreadySet,
 };
 
-// With the second CRTC.
-Crtc2ServiceTable g_crtc2Services = {};
+Crtc2ServiceTable g_crtc2Services = {
+    .Crtc2SetTiming = Crtc2SetTiming,
+    .Crtc2SetStartAddress = Crtc2SetStartAddress,
+    .Crtc2SetPitch = Crtc2SetPitch,
+    .Crtc2SetPreload = Crtc2SetPreload,
+    .Crtc2Stop = Crtc2Stop,
+};
 
 I2cServiceTable g_i2cServices = {
     .I2cTransfer = I2cTransfer,

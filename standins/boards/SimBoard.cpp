@@ -24,6 +24,12 @@ constexpr uint32_t kPaletteData = 0x3C01;
 constexpr uint32_t kPixelMask = 0x3C02;
 constexpr uint32_t kDacData = 0x3C0A;
 
+// CRTC write protection.
+constexpr uint8_t kCrtcLastProtected = 0x07;
+constexpr uint8_t kCrtcOverflow = 0x07;
+constexpr uint8_t kCrtcVRetraceEnd = 0x11;
+constexpr uint8_t kCrtcProtect = 0x80;
+
 // DAC indices with side effects.
 constexpr uint8_t kPinDirection = 0x2A;
 constexpr uint8_t kPinData = 0x2B;
@@ -201,7 +207,17 @@ void SimBoard::WriteByte(uint32_t offset, uint8_t value) {
     case kGraphicsIndex: graphicsIndex_ = value; break;
     case kGraphicsData: graphics_[graphicsIndex_] = value; break;
     case kCrtcIndex: crtcIndex_ = value; break;
-    case kCrtcData: crtc_[crtcIndex_] = value; break;
+    case kCrtcData:
+        // Bit 7 of register 0x11 protects registers 0-7, all but the line compare's bit 8.
+        if (crtcIndex_ <= kCrtcLastProtected && (crtc_[kCrtcVRetraceEnd] & kCrtcProtect) != 0) {
+            if (crtcIndex_ == kCrtcOverflow) {
+                crtc_[kCrtcOverflow] = static_cast<uint8_t>((crtc_[kCrtcOverflow] & ~0x10) |
+                                                            (value & 0x10));
+            }
+            break;
+        }
+        crtc_[crtcIndex_] = value;
+        break;
     case kCrtcExtIndex: crtcExtIndex_ = value; break;
     case kCrtcExtData: crtcExt_[crtcExtIndex_] = value; break;
     case kAttributeWrite:
