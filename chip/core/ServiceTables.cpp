@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "chip/bios/BiosServices.h"
 #include "chip/core/ChipContext.h"
 #include "chip/crtc/CrtcServices.h"
 #include "chip/dac/DacServices.h"
@@ -16,9 +17,9 @@
 BoardServiceTable g_boardServices = {
     .CombineStatus = CombineStatus,
     .SetStatus = SetStatus,
-    .SaveVgaState = nullptr,            // with the BIOS parameter block
-    .RestoreVgaState = nullptr,
-    .ReadBiosParameterBlock = nullptr,
+    .SaveVgaState = SaveVgaState,
+    .RestoreVgaState = RestoreVgaState,
+    .ReadBiosParameterBlock = ReadBiosParameterBlock,
 };
 
 PlatformServiceTable g_platformServices = {

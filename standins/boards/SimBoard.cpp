@@ -328,28 +328,55 @@ void SimBoard::ClearLogs() {
 // ---- Frame buffer
 
 uint8_t SimBoard::FbRead8(uint32_t offset) {
-    return InAperture(offset, 1, identity_.frameBufferSize) ? frameBuffer_[offset] : 0;
+    if (!InAperture(offset, 1, identity_.frameBufferSize)) {
+        return 0;
+    }
+    uint32_t value = 0;
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Read(offset, 1, &value)) {
+            return static_cast<uint8_t>(value);
+        }
+    }
+    return frameBuffer_[offset];
 }
 
 uint32_t SimBoard::FbRead32(uint32_t offset) {
     if (!InAperture(offset, 4, identity_.frameBufferSize)) {
         return 0;
     }
+    uint32_t value = 0;
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Read(offset, 4, &value)) {
+            return value;
+        }
+    }
     return uint32_t{frameBuffer_[offset]} | uint32_t{frameBuffer_[offset + 1]} << 8 |
            uint32_t{frameBuffer_[offset + 2]} << 16 | uint32_t{frameBuffer_[offset + 3]} << 24;
 }
 
 void SimBoard::FbWrite8(uint32_t offset, uint8_t value) {
-    if (InAperture(offset, 1, identity_.frameBufferSize)) {
-        frameBuffer_[offset] = value;
+    if (!InAperture(offset, 1, identity_.frameBufferSize)) {
+        return;
     }
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Write(offset, 1, value)) {
+            return;
+        }
+    }
+    frameBuffer_[offset] = value;
 }
 
 void SimBoard::FbWrite32(uint32_t offset, uint32_t value) {
-    if (InAperture(offset, 4, identity_.frameBufferSize)) {
-        for (uint32_t i = 0; i < 4; ++i) {
-            frameBuffer_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    if (!InAperture(offset, 4, identity_.frameBufferSize)) {
+        return;
+    }
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Write(offset, 4, value)) {
+            return;
         }
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        frameBuffer_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }
 }
 
