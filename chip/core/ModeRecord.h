@@ -42,6 +42,9 @@ static_assert(offsetof(ModeRecord, Pitch) == 23 * 4, "word 23 holds the pitch");
 
 // Flags (word 5).
 constexpr uint32_t kModeDoubleOffset = 1u << 16;
+// Bits 17-18: how the external RAMDAC packs pixels (0 none, 1 and 2 its two wide paths).
+constexpr uint32_t kModePackingShift = 17;
+constexpr uint32_t kModePackingMask = 3u << kModePackingShift;
 constexpr uint32_t kModeKeepClockSource = 1u << 19;
 constexpr uint32_t kModeForceSet = 1u << 20;
 constexpr uint32_t kModeTvTable = 1u << 23;

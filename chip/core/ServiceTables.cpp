@@ -4,20 +4,22 @@
 
 #include <cstring>
 
+#include "chip/bios/BiosServices.h"
 #include "chip/core/ChipContext.h"
 #include "chip/crtc/CrtcServices.h"
 #include "chip/dac/DacServices.h"
 #include "chip/i2c/I2cEngine.h"
 #include "chip/i2c/I2cLines.h"
 #include "chip/platform/PlatformAccess.h"
+#include "chip/pll/PllServices.h"
 #include "chip/tv/TvEncoderAccess.h"
 
 BoardServiceTable g_boardServices = {
     .CombineStatus = CombineStatus,
     .SetStatus = SetStatus,
-    .SaveVgaState = nullptr,            // with the BIOS parameter block
-    .RestoreVgaState = nullptr,
-    .ReadBiosParameterBlock = nullptr,
+    .SaveVgaState = SaveVgaState,
+    .RestoreVgaState = RestoreVgaState,
+    .ReadBiosParameterBlock = ReadBiosParameterBlock,
 };
 
 PlatformServiceTable g_platformServices = {
@@ -48,10 +50,10 @@ DacServiceTable g_dacServices = {
     .IsScreenOn = IsScreenOn,
     .ScreenOff = ScreenOff,
     .ScreenOn = ScreenOn,
-    .ProgramPixelPll = nullptr,  // with the PLL search
-    .ProgramSystemPll = nullptr,
+    .ProgramPixelPll = ProgramPixelPll,
+    .ProgramSystemPll = ProgramSystemPll,
     .DacSetPixelDepth = DacSetPixelDepth,
-    .ComputePllParams = nullptr,
+    .ComputePllParams = ComputePllParams,
     .DacReadIndexed = DacReadIndexed,
     .DacWriteIndexed = DacWriteIndexed,
     .SetI2cClockLine = SetI2cClockLine,
@@ -64,27 +66,32 @@ DacServiceTable g_dacServices = {
     .SetDisplayZoom = SetDisplayZoom,
     .SenseMonitorLoad = SenseMonitorLoad,
     .DacOutputOff = DacOutputOff,
-    .CheckClockSeparation = nullptr,
+    .CheckClockSeparation = CheckClockSeparation,
 };
 
 Crtc1ServiceTable g_crtc1Services = {
     .CheckDoubleScan = CheckDoubleScan,
-    .CrtcSetTiming = nullptr,  // with the CRTC timing
-    .CrtcLockTimingRegs = nullptr,
-    .CrtcUnlockTimingRegs = nullptr,
-    .CrtcSetDisplayStart = nullptr,
-    .CrtcSetPitch = nullptr,
-    .CrtcEnterNativeMode = nullptr,
-    .CrtcSetMemoryPriority = nullptr,
-    .DisplayOff = nullptr,
-    .DisplayOn = nullptr,
-    .AdjustHTotalForFifo = nullptr,
+    .CrtcSetTiming = CrtcSetTiming,
+    .CrtcLockTimingRegs = CrtcLockTimingRegs,
+    .CrtcUnlockTimingRegs = CrtcUnlockTimingRegs,
+    .CrtcSetDisplayStart = CrtcSetDisplayStart,
+    .CrtcSetPitch = CrtcSetPitch,
+    .CrtcEnterNativeMode = CrtcEnterNativeMode,
+    .CrtcSetMemoryPriority = CrtcSetMemoryPriority,
+    .DisplayOff = DisplayOff,
+    .DisplayOn = DisplayOn,
+    .AdjustHTotalForFifo = AdjustHTotalForFifo,
     .IsTimingRunning = IsTimingRunning,
-    .IsModeAlreadySet = nullptr,
+    .IsModeAlreadySet = IsModeAlreadySet,
 };
 
-// With the second CRTC.
-Crtc2ServiceTable g_crtc2Services = {};
+Crtc2ServiceTable g_crtc2Services = {
+    .Crtc2SetTiming = Crtc2SetTiming,
+    .Crtc2SetStartAddress = Crtc2SetStartAddress,
+    .Crtc2SetPitch = Crtc2SetPitch,
+    .Crtc2SetPreload = Crtc2SetPreload,
+    .Crtc2Stop = Crtc2Stop,
+};
 
 I2cServiceTable g_i2cServices = {
     .I2cTransfer = I2cTransfer,

@@ -22,9 +22,9 @@ using ChipService = void (*)();
 struct BoardServiceTable {
     ChipStatus (*CombineStatus)(ChipStatus old, ChipStatus incoming);
     ChipStatus (*SetStatus)(ChipContext*, ChipStatus code);
-    ChipService SaveVgaState;            // BIOS parameter block and VGA state
-    ChipService RestoreVgaState;
-    ChipService ReadBiosParameterBlock;
+    ChipStatus (*SaveVgaState)(ChipContext*, uint8_t* state);  // 59 bytes
+    ChipStatus (*RestoreVgaState)(ChipContext*, const uint8_t* state);
+    ChipStatus (*ReadBiosParameterBlock)(ChipContext*, uint32_t* version);
 };
 
 // Kind 1. The accessors and mappers return 0, the PCI functions the status.

@@ -24,6 +24,12 @@ constexpr uint32_t kPaletteData = 0x3C01;
 constexpr uint32_t kPixelMask = 0x3C02;
 constexpr uint32_t kDacData = 0x3C0A;
 
+// CRTC write protection.
+constexpr uint8_t kCrtcLastProtected = 0x07;
+constexpr uint8_t kCrtcOverflow = 0x07;
+constexpr uint8_t kCrtcVRetraceEnd = 0x11;
+constexpr uint8_t kCrtcProtect = 0x80;
+
 // DAC indices with side effects.
 constexpr uint8_t kPinDirection = 0x2A;
 constexpr uint8_t kPinData = 0x2B;
@@ -201,7 +207,17 @@ void SimBoard::WriteByte(uint32_t offset, uint8_t value) {
     case kGraphicsIndex: graphicsIndex_ = value; break;
     case kGraphicsData: graphics_[graphicsIndex_] = value; break;
     case kCrtcIndex: crtcIndex_ = value; break;
-    case kCrtcData: crtc_[crtcIndex_] = value; break;
+    case kCrtcData:
+        // Bit 7 of register 0x11 protects registers 0-7, all but the line compare's bit 8.
+        if (crtcIndex_ <= kCrtcLastProtected && (crtc_[kCrtcVRetraceEnd] & kCrtcProtect) != 0) {
+            if (crtcIndex_ == kCrtcOverflow) {
+                crtc_[kCrtcOverflow] = static_cast<uint8_t>((crtc_[kCrtcOverflow] & ~0x10) |
+                                                            (value & 0x10));
+            }
+            break;
+        }
+        crtc_[crtcIndex_] = value;
+        break;
     case kCrtcExtIndex: crtcExtIndex_ = value; break;
     case kCrtcExtData: crtcExt_[crtcExtIndex_] = value; break;
     case kAttributeWrite:
@@ -312,28 +328,55 @@ void SimBoard::ClearLogs() {
 // ---- Frame buffer
 
 uint8_t SimBoard::FbRead8(uint32_t offset) {
-    return InAperture(offset, 1, identity_.frameBufferSize) ? frameBuffer_[offset] : 0;
+    if (!InAperture(offset, 1, identity_.frameBufferSize)) {
+        return 0;
+    }
+    uint32_t value = 0;
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Read(offset, 1, &value)) {
+            return static_cast<uint8_t>(value);
+        }
+    }
+    return frameBuffer_[offset];
 }
 
 uint32_t SimBoard::FbRead32(uint32_t offset) {
     if (!InAperture(offset, 4, identity_.frameBufferSize)) {
         return 0;
     }
+    uint32_t value = 0;
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Read(offset, 4, &value)) {
+            return value;
+        }
+    }
     return uint32_t{frameBuffer_[offset]} | uint32_t{frameBuffer_[offset + 1]} << 8 |
            uint32_t{frameBuffer_[offset + 2]} << 16 | uint32_t{frameBuffer_[offset + 3]} << 24;
 }
 
 void SimBoard::FbWrite8(uint32_t offset, uint8_t value) {
-    if (InAperture(offset, 1, identity_.frameBufferSize)) {
-        frameBuffer_[offset] = value;
+    if (!InAperture(offset, 1, identity_.frameBufferSize)) {
+        return;
     }
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Write(offset, 1, value)) {
+            return;
+        }
+    }
+    frameBuffer_[offset] = value;
 }
 
 void SimBoard::FbWrite32(uint32_t offset, uint32_t value) {
-    if (InAperture(offset, 4, identity_.frameBufferSize)) {
-        for (uint32_t i = 0; i < 4; ++i) {
-            frameBuffer_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    if (!InAperture(offset, 4, identity_.frameBufferSize)) {
+        return;
+    }
+    for (FrameBufferModel* model : frameBufferModels_) {
+        if (model->Write(offset, 4, value)) {
+            return;
         }
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        frameBuffer_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "standins/boards/FrameBufferModel.h"
 #include "standins/boards/I2cBus.h"
 #include "standins/boards/I2cSlaves.h"
 #include "standins/boards/PciBus.h"
@@ -89,6 +90,9 @@ public:
     // (aperture offset) or DAC index has been stored.
     void OnRegisterWrite(uint32_t offset, std::function<void(uint32_t value)> hook);
     void OnDacWrite(uint8_t index, std::function<void(uint8_t value)> hook);
+    // A model that answers frame-buffer accesses first (the owner keeps it alive); the first
+    // attached answers first.
+    void AttachFrameBufferModel(FrameBufferModel* model) { frameBufferModels_.push_back(model); }
 
     // ---- What the tests read
     uint8_t Dac(uint8_t index) const { return dac_[index]; }
@@ -179,6 +183,7 @@ private:
     std::map<uint32_t, std::function<void(uint32_t)>> registerHooks_;
     std::array<std::function<void(uint8_t)>, 256> dacHooks_{};
 
+    std::vector<FrameBufferModel*> frameBufferModels_;
     std::vector<RegisterWrite> writes_;
     std::vector<DacWrite> dacWrites_;
     uint64_t faults_ = 0;

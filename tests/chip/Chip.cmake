@@ -15,4 +15,7 @@ divedu_add_test(chip_layer_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/I2cLinesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/I2cEngineTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TvEncoderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PllTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CrtcTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/BiosTest.cpp
     LIBS chip_board_link)
