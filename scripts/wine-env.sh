@@ -93,7 +93,7 @@ wine_env_start_xvfb() {
     # A server that died without cleaning up leaves its socket and lock behind; Wine would then
     # find no display at all, and every DirectDraw test would fail for no visible reason.
     local owner
-    owner="$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null || true)"
+    owner="$(cat "/tmp/.X$n-lock" 2>/dev/null | tr -d ' ' || true)"
     if [ -e "/tmp/.X11-unix/X$n" ] && { [ -z "$owner" ] || ! kill -0 "$owner" 2>/dev/null; }; then
         rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"
     fi

@@ -39,6 +39,12 @@ TEST_F(DisplayFixture, ABottomUpGreyRampIsDrawnByDrawDibAndReadsBackInOrder) {
     ClientToScreen(window, &origin);
     const long x0 = left - origin.x;
     const long top = Inquire(display, 3112) - origin.y;
+    // On a freshly started palette desktop the window can be read before X has shown the paint
+    // (it then reads black everywhere): wait, bounded, for the white end of the ramp.
+    for (int tries = 0; tries < 100 && GetRValue(test::PixelAt(window, x0 + 255, top + 10)) < 192;
+         ++tries) {
+        Sleep(20);
+    }
     int previous = -1;
     for (long x = 0; x < 256; x += 5) {
         const COLORREF colour = test::PixelAt(window, x0 + x, top + 10);

@@ -81,6 +81,17 @@ inline COLORREF PixelAt(HWND window, int x, int y) {
     return colour;
 }
 
+// The colour at a client point once it shows `expected`, waiting at most about 2 s for the
+// window thread to paint it; otherwise the last colour read, for the failure message.
+inline COLORREF PaintedPixelAt(HWND window, int x, int y, COLORREF expected) {
+    COLORREF colour = PixelAt(window, x, y);
+    for (int tries = 0; tries < 100 && colour != expected; ++tries) {
+        Sleep(20);
+        colour = PixelAt(window, x, y);
+    }
+    return colour;
+}
+
 inline std::string ClassOf(HWND window) {
     char name[256] = {};
     GetClassNameA(window, name, sizeof(name));

@@ -185,12 +185,14 @@ TEST_F(DisplayOwnWindowTest, PixelsShowAtOneToOneWithRowZeroAtTheTop) {
         // the window thread paints it now.
         UpdateWindow(window);
         if (c.bytes == 1) {
-            EXPECT_EQ(RGB(0x40, 0x40, 0x40), test::PixelAt(window, 5, 0));
+            EXPECT_EQ(RGB(0x40, 0x40, 0x40),
+                      test::PaintedPixelAt(window, 5, 0, RGB(0x40, 0x40, 0x40)));
             EXPECT_EQ(RGB(0x80, 0x80, 0x80), test::PixelAt(window, 5, 1));
             EXPECT_EQ(RGB(0x80, 0x80, 0x80), test::PixelAt(window, 319, 239));
         } else {
+            EXPECT_EQ(RGB(0xFF, 0x80, 0x40),
+                      test::PaintedPixelAt(window, 5, 1, RGB(0xFF, 0x80, 0x40)));
             EXPECT_EQ(RGB(0, 0, 0), test::PixelAt(window, 5, 0));
-            EXPECT_EQ(RGB(0xFF, 0x80, 0x40), test::PixelAt(window, 5, 1));
         }
         EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
         EXPECT_EQ(1, CoreBufFree(library));
@@ -208,7 +210,7 @@ TEST_F(DisplayOwnWindowTest, AModifiedAreaIsRepaintedBeforeTheUpdateReturns) {
         ASSERT_EQ(1, Select(display, buffer));
         HWND window = Window(display);
         UpdateWindow(window);
-        ASSERT_EQ(RGB(0x20, 0x20, 0x20), test::PixelAt(window, 10, 10));
+        ASSERT_EQ(RGB(0x20, 0x20, 0x20), test::PaintedPixelAt(window, 10, 10, RGB(0x20, 0x20, 0x20)));
         Fill(library, 1, [](long, long, long) -> uint8_t { return 0xC0; });
         ASSERT_EQ(1, commands_.UpdateDisplay(local_, display, 10, 10, 20, 20));
         EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), test::PixelAt(window, 10, 10));
