@@ -15,4 +15,5 @@ divedu_add_test(chip_layer_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/I2cLinesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/I2cEngineTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TvEncoderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EdidDecodeTest.cpp
     LIBS chip_board_link)
