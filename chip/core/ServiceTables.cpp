@@ -8,8 +8,10 @@
 #include "chip/core/ChipContext.h"
 #include "chip/crtc/CrtcServices.h"
 #include "chip/dac/DacServices.h"
+#include "chip/edid/EdidServices.h"
 #include "chip/i2c/I2cEngine.h"
 #include "chip/i2c/I2cLines.h"
+#include "chip/monitor/MonitorServices.h"
 #include "chip/platform/PlatformAccess.h"
 #include "chip/pll/PllServices.h"
 #include "chip/tv/TvEncoderAccess.h"
@@ -174,10 +176,53 @@ TvServiceTable g_tvServices = {
     .TvProgramStandardOnly = nullptr,
 };
 
-// With the second output device, peripheral detection, EDID and the PvkG set.
+// With the second output device, peripheral detection and the PvkG set.
 SecondOutputServiceTable g_secondOutputServices = {};
 DetectionServiceTable g_detectionServices = {};
-EdidServiceTable g_edidServices = {};
+
+EdidServiceTable g_edidServices = {
+    .CountEdid1EstablishedModes = CountEdid1EstablishedModes,
+    .CountEdid1StandardModes = CountEdid1StandardModes,
+    .CountEdid1DetailedModes = CountEdid1DetailedModes,
+    .GetEdid1EstablishedMode = GetEdid1EstablishedMode,
+    .GetEdid1StandardMode = GetEdid1StandardMode,
+    .GetEdid1DetailedMode = GetEdid1DetailedMode,
+    .FindSmallestEdid1Mode = FindSmallestEdid1Mode,
+    .FindLargestEdid1Mode = FindLargestEdid1Mode,
+    .GetEdid1AspectClasses = GetEdid1AspectClasses,
+    .DecodeEdid2TimingMap = DecodeEdid2TimingMap,
+    .CountEdid2DetailedModes = CountEdid2DetailedModes,
+    .CountEdid2TimingCodeModes = CountEdid2TimingCodeModes,
+    .GetEdid2DetailedMode = GetEdid2DetailedMode,
+    .GetEdid2TimingCodeMode = GetEdid2TimingCodeMode,
+    .DetailedTimingToMode = DetailedTimingToMode,
+    .TimingCodeToMode = TimingCodeToMode,
+    .FindSmallestEdid2Mode = FindSmallestEdid2Mode,
+    .FindLargestEdid2Mode = FindLargestEdid2Mode,
+    .GetEdid2AspectClasses = GetEdid2AspectClasses,
+    .ConvertEdid2ToEdid1 = ConvertEdid2ToEdid1,
+    .GetAspectClass = GetAspectClass,
+    .IdentifyMonitor = IdentifyMonitor,
+    .DecodeMonitorInfo = DecodeMonitorInfo,
+    .DecodeDetailedTimings = DecodeDetailedTimings,
+    .CountEstablishedModes = CountEstablishedModes,
+    .CountStandardModes = CountStandardModes,
+    .CountDetailedModes = CountDetailedModes,
+    .GetEstablishedMode = GetEstablishedMode,
+    .GetStandardMode = GetStandardMode,
+    .GetDetailedMode = GetDetailedMode,
+    .DetectLinkedI2cLines = DetectLinkedI2cLines,
+    .IdentifyMonitorHead0 = IdentifyMonitorHead0,
+    .IdentifyMonitorHead1 = IdentifyMonitorHead1,
+    .TvSenseConnectionNone = TvSenseConnectionNone,
+    .ReadEdidBlock = ReadEdidBlock,
+    .DdcReadTransfer = DdcReadTransfer,
+    .FindSmallestMode = FindSmallestMode,
+    .FindLargestMode = FindLargestMode,
+    .GetAspectClasses = GetAspectClasses,
+    .GetEdidVersion = GetEdidVersion,
+};
+
 PvkGServiceTable g_pvkGServices = {};
 
 // The PvkF set comes with its own work; until then its bind steps report the chip as not

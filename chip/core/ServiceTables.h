@@ -217,9 +217,58 @@ struct DetectionServiceTable {
     ChipService DetectSecondDeviceChip;
 };
 
-// Kind 9: EDID and monitor identification, with their work.
+// Kind 9: EDID decoding (slots 0 to 20, 39) and monitor identification (21 to 38).
+struct Edid2TimingMap;
+using MonitorCountService = ChipStatus (*)(ChipContext*, const ModeRecord* query, uint32_t head,
+                                           uint32_t* count);
+using MonitorModeService = ChipStatus (*)(ChipContext*, ModeRecord* mode, uint32_t head,
+                                          uint32_t n);
+using MonitorSizeService = ChipStatus (*)(ChipContext*, uint32_t head, uint32_t* width,
+                                          uint32_t* height);
+using MonitorHeadService = ChipStatus (*)(ChipContext*, uint32_t head);
 struct EdidServiceTable {
-    ChipService Slots[40];
+    MonitorCountService CountEdid1EstablishedModes;
+    MonitorCountService CountEdid1StandardModes;
+    MonitorCountService CountEdid1DetailedModes;
+    MonitorModeService GetEdid1EstablishedMode;
+    MonitorModeService GetEdid1StandardMode;
+    MonitorModeService GetEdid1DetailedMode;
+    MonitorSizeService FindSmallestEdid1Mode;
+    MonitorSizeService FindLargestEdid1Mode;
+    ChipStatus (*GetEdid1AspectClasses)(ChipContext*, uint32_t head, uint32_t* classes);
+    ChipStatus (*DecodeEdid2TimingMap)(ChipContext*, const uint8_t* block, Edid2TimingMap* map);
+    MonitorCountService CountEdid2DetailedModes;
+    MonitorCountService CountEdid2TimingCodeModes;
+    MonitorModeService GetEdid2DetailedMode;
+    MonitorModeService GetEdid2TimingCodeMode;
+    ChipStatus (*DetailedTimingToMode)(ChipContext*, ModeRecord* mode, const uint8_t* timing);
+    ChipStatus (*TimingCodeToMode)(ChipContext*, ModeRecord* mode, const uint8_t* code);
+    MonitorSizeService FindSmallestEdid2Mode;
+    MonitorSizeService FindLargestEdid2Mode;
+    ChipStatus (*GetEdid2AspectClasses)(ChipContext*, uint32_t head, uint32_t* classes);
+    ChipStatus (*ConvertEdid2ToEdid1)(ChipContext*, uint8_t* block);
+    uint32_t (*GetAspectClass)(uint32_t width, uint32_t height);
+    MonitorHeadService IdentifyMonitor;  // 21
+    MonitorHeadService DecodeMonitorInfo;
+    MonitorHeadService DecodeDetailedTimings;
+    MonitorCountService CountEstablishedModes;
+    MonitorCountService CountStandardModes;
+    MonitorCountService CountDetailedModes;
+    MonitorModeService GetEstablishedMode;
+    MonitorModeService GetStandardMode;
+    MonitorModeService GetDetailedMode;
+    ChipStatus (*DetectLinkedI2cLines)(ChipContext*, uint8_t* linked);
+    ChipStatus (*IdentifyMonitorHead0)(ChipContext*);
+    ChipStatus (*IdentifyMonitorHead1)(ChipContext*);
+    ChipStatus (*TvSenseConnectionNone)(ChipContext*, uint8_t* connected);
+    ChipStatus (*ReadEdidBlock)(ChipContext*, uint32_t head, uint32_t bus, uint8_t address,
+                                uint32_t tries, uint32_t delayMicroseconds);
+    ChipStatus (*DdcReadTransfer)(ChipContext*, uint32_t bus, uint8_t address, uint8_t offset,
+                                  uint8_t* buffer, uint32_t count);
+    MonitorHeadService FindSmallestMode;
+    MonitorHeadService FindLargestMode;
+    MonitorHeadService GetAspectClasses;
+    ChipStatus (*GetEdidVersion)(ChipContext*, const uint8_t* block, uint32_t* version);  // 39
 };
 
 // Kind 10: the PvkG operation set, with its work.

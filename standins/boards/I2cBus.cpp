@@ -87,10 +87,22 @@ void I2cBus::Settle(bool clockBefore, bool dataBefore) {
     const bool clock = ClockLevel();
     if (clock != clockBefore) {
         lastClock_ = clock;
-        if (clock) {
-            OnClockRise();
-        } else {
-            OnClockFall();
+        if (minimumHigh_ == 0) {
+            if (clock) {
+                OnClockRise();
+            } else {
+                OnClockFall();
+            }
+        } else if (clock) {
+            // Seen by the devices only at the fall, when the pulse was long enough.
+            riseAt_ = clock_();
+            risePending_ = true;
+        } else if (risePending_) {
+            risePending_ = false;
+            if (clock_() - riseAt_ >= minimumHigh_) {
+                OnClockRise();
+                OnClockFall();
+            }
         }
     }
     const bool data = DataLevel();
@@ -191,6 +203,7 @@ void I2cBus::LoadByteToSend() {
 }
 
 void I2cBus::OnStart() {
+    risePending_ = false;  // the pulse of a start or stop carries no bit
     const bool repeated = state_ != State::kIdle;
     if (current_ != nullptr) {
         current_->End();
@@ -204,6 +217,7 @@ void I2cBus::OnStart() {
 }
 
 void I2cBus::OnStop() {
+    risePending_ = false;
     if (current_ != nullptr) {
         current_->End();
     }

@@ -60,6 +60,8 @@ public:
     // A misbehaving slave: holds the clock low (for ever) or the data line low.
     void HoldClockLow(bool on);
     void HoldDataLow(bool on);
+    // Slow devices: a clock pulse counts only when it stays high this long (0: every pulse).
+    void SetMinimumClockHigh(uint32_t microseconds) { minimumHigh_ = microseconds; }
 
     const std::vector<I2cEvent>& Events() const { return events_; }
     // The transactions as text: "S 6D+ 80+ P" (start, bytes with + for acknowledged and - for
@@ -88,6 +90,9 @@ private:
     bool holdClock_ = false;
     bool holdData_ = false;
     uint64_t stretchUntil_ = 0;
+    uint32_t minimumHigh_ = 0;
+    uint64_t riseAt_ = 0;
+    bool risePending_ = false;
     bool lastClock_ = true;
     bool lastData_ = true;
 
