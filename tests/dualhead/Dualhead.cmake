@@ -1,0 +1,6 @@
+# The dual-head outputs' hardware objects (white-box): the precise timer on the real counter,
+# register access and the register shadow on the simulated board, the video scalers.
+divedu_add_test(dualhead_hardware_test WHITEBOX
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/PreciseTimerTest.cpp
+    LIBS chip_board_link)
