@@ -2,7 +2,7 @@
 
 #include "chip/dac/DacServices.h"
 #include "chip/platform/ApertureRegs.h"
-#include "chip/platform/PlatformAccess.h"
+#include "chip/core/ServiceTables.h"
 #include "chip/tv/TvEncoderAccess.h"
 #include "dualhead/hardware/RegisterShadow.h"
 
@@ -32,10 +32,15 @@ bool DwordInAperture(uint32_t offset) { return (offset & RegisterShadow::kSlotMa
 }  // namespace
 
 RegisterAccess::RegisterAccess(const ChipContext* context) {
-    if (context != nullptr) {
+    // A context that was never initialised has no accessors to call: it counts as none.
+    if (context != nullptr && context->Services.Platform != nullptr) {
         context_ = *context;
         hasContext_ = 1;
     }
+}
+
+const PlatformServiceTable* RegisterAccess::Platform() const {
+    return context_.Services.Platform;
 }
 
 ChipContext* RegisterAccess::Fresh() {
@@ -48,7 +53,7 @@ long RegisterAccess::WritePciConfig(uint32_t offset, uint32_t value) {
         return 0;
     }
     RegisterShadow::Guard guard;
-    PciConfigWriteDword(Fresh(), offset & RegisterShadow::kSlotMask, value);
+    Platform()->PciConfigWriteDword(Fresh(), offset & RegisterShadow::kSlotMask, value);
     RegisterShadow::Write(offset, value);
     return 0;
 }
@@ -63,7 +68,7 @@ long RegisterAccess::ReadPciConfig(uint32_t offset, uint32_t* value) {
         return 0;
     }
     uint32_t dword = 0;
-    PciConfigReadDword(Fresh(), offset & RegisterShadow::kSlotMask, &dword);
+    Platform()->PciConfigReadDword(Fresh(), offset & RegisterShadow::kSlotMask, &dword);
     *value = dword;
     return 0;
 }
@@ -76,10 +81,10 @@ long RegisterAccess::WriteMmioField(uint32_t offset, uint32_t descriptor, uint32
     if ((descriptor & kCrtcExtension) != 0) {
         const uint8_t index = static_cast<uint8_t>(offset);
         uint8_t data = 0;
-        RegWriteByte(Fresh(), kRegCrtcExtIndex, index);
-        RegReadByte(Fresh(), kRegCrtcExtData, &data);
-        RegWriteByte(Fresh(), kRegCrtcExtIndex, index);
-        RegWriteByte(Fresh(), kRegCrtcExtData, MergeByte(data, descriptor, value));
+        Platform()->RegWriteByte(Fresh(), kRegCrtcExtIndex, index);
+        Platform()->RegReadByte(Fresh(), kRegCrtcExtData, &data);
+        Platform()->RegWriteByte(Fresh(), kRegCrtcExtIndex, index);
+        Platform()->RegWriteByte(Fresh(), kRegCrtcExtData, MergeByte(data, descriptor, value));
         return 0;
     }
     if (!DwordInAperture(offset)) {
@@ -89,9 +94,9 @@ long RegisterAccess::WriteMmioField(uint32_t offset, uint32_t descriptor, uint32
     // read back does not reach the result.
     const uint32_t at = offset & RegisterShadow::kSlotMask;
     uint32_t old = 0;
-    RegReadDword(Fresh(), at, &old);
+    Platform()->RegReadDword(Fresh(), at, &old);
     const uint32_t merged = Merge(old, descriptor, value);
-    RegWriteDword(Fresh(), at, merged);
+    Platform()->RegWriteDword(Fresh(), at, merged);
     RegisterShadow::Write(at, merged);
     return 0;
 }
@@ -102,15 +107,15 @@ uint32_t RegisterAccess::ReadMmio(uint32_t offset, uint32_t descriptor) {
     }
     if ((descriptor & kCrtcExtension) != 0) {
         uint8_t data = 0;
-        RegWriteByte(Fresh(), kRegCrtcExtIndex, static_cast<uint8_t>(offset));
-        RegReadByte(Fresh(), kRegCrtcExtData, &data);
+        Platform()->RegWriteByte(Fresh(), kRegCrtcExtIndex, static_cast<uint8_t>(offset));
+        Platform()->RegReadByte(Fresh(), kRegCrtcExtData, &data);
         return data;
     }
     if (!DwordInAperture(offset)) {
         return 0;
     }
     uint32_t dword = 0;
-    RegReadDword(Fresh(), offset & RegisterShadow::kSlotMask, &dword);
+    Platform()->RegReadDword(Fresh(), offset & RegisterShadow::kSlotMask, &dword);
     return dword;
 }
 

@@ -65,6 +65,9 @@ private:
     // head, or left by a failed read-back) would otherwise turn every later DAC, encoder and
     // PCI access of this object into a silent no-op.
     ChipContext* Fresh();
+    // The context's platform table: the register and configuration accessors of slots 0-3
+    // and 6-9, as the layer's own register code reaches them.
+    const PlatformServiceTable* Platform() const;
     uint8_t ReadDacByte(uint8_t index);
     uint32_t ReadMmio(uint32_t offset, uint32_t descriptor);
 

@@ -2,5 +2,7 @@
 # register access and the register shadow on the simulated board, the video scalers.
 divedu_add_test(dualhead_hardware_test WHITEBOX
     SOURCES
+        ${PROJECT_SOURCE_DIR}/tests/chip/ChipTestBoard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PreciseTimerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RegisterAccessTest.cpp
     LIBS chip_board_link)
