@@ -5,4 +5,5 @@ divedu_add_test(dualhead_hardware_test WHITEBOX
         ${PROJECT_SOURCE_DIR}/tests/chip/ChipTestBoard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PreciseTimerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RegisterAccessTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VideoScalerTest.cpp
     LIBS chip_board_link)
