@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "standins/core/CoreState.h"
+#include "standins/core/hosting/HostedBoards.h"
 
 namespace standin {
 namespace {
@@ -403,6 +404,15 @@ bool OpTransfer(const BufferView& buffer, long band, long x, long y, long sizeX,
         }
         for (long r = 0; r < sizeY; ++r, bytes += stride) {
             uint8_t* element = At(buffer, k, x, y + r);
+            // Over a hosted board's registers: the model's ports, never the trapped memory.
+            const uintptr_t host = reinterpret_cast<uintptr_t>(element);
+            if (hosting::TouchesRegisters(host, row)) {
+                if (!hosting::TransferRegisters(host, sizeX, buffer.unitBytes, bytes, write)) {
+                    Refuse("The elements run past the board's register range.", caller);
+                    return false;
+                }
+                continue;
+            }
             if (write) {
                 std::memcpy(element, bytes, row);
             } else {

@@ -14,6 +14,7 @@
 #include "standins/core/CoreState.h"
 #include "standins/core/DriverLink.h"
 #include "standins/core/PhysicalMap.h"
+#include "standins/core/hosting/HostedBoards.h"
 #include "standins/core/app/CommandPacket.h"
 #include "standins/core/app/ObjectIds.h"
 #include "standins/core/app/QorTestApi.h"
@@ -403,6 +404,7 @@ extern "C" void QOR_CALL QorTestReset(void) {
     standin::UnpinDriver();
     standin::FreeAllHostBuffers();
     standin::ClearHooks();
+    standin::hosting::UnhostAll();
     standin::ClearPhysicalMap();
     standin::ClearPciBus();
     QorTestSetVirtualTime(0);

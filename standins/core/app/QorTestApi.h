@@ -184,6 +184,36 @@ void QOR_CALL QorTestSetVirtualTime(long on);
 // The microseconds waited since virtual time was switched on.
 unsigned long long QOR_CALL QorTestVirtualMicroseconds(void);
 
+// ---- Hosted boards (standins/core/hosting): the board model behind the PCI bus
+//
+// A hosted board is on the PCI bus (its BAR 0 the frame buffer, BAR 1 the 16 KB registers),
+// its frame buffer plain memory in the physical map and its register BAR mapped over a host
+// range that plain accesses cannot touch; the core's element operations (CoreBufGet1d,
+// CoreBufPut1d, CoreBufGet, CoreBufPut) on a buffer over that range reach the model, element
+// by element at the element's size. Reset takes every hosted board away.
+
+struct QorTestHostedBoard {
+    long vendor;
+    long device;
+    long revision;
+    unsigned long registerPhysical;     // 16 KB aligned
+    unsigned long frameBufferPhysical;  // aligned to its size
+    unsigned long frameBufferSize;      // a power of two
+};
+
+// The board's number (0 for the first), or -1 when it cannot be hosted.
+long QOR_CALL QorTestHostBoard(const QorTestHostedBoard* board);
+// A register dword as the model holds it, and a dword written to the model as the chip's
+// own write would be: 1, or 0 for no such board or offset.
+long QOR_CALL QorTestBoardRegister(long board, unsigned long offset, unsigned long* value);
+long QOR_CALL QorTestBoardSetRegister(long board, unsigned long offset, unsigned long value);
+// A DAC register of the model, -1 for no such board.
+long QOR_CALL QorTestBoardDac(long board, long index);
+// The model's register writes ("reg 3D28 := 006402E3/4") and DAC writes ("dac 51 := 01"),
+// one a line, cut to size - 1 and terminated; the whole length, -1 for no such board.
+long QOR_CALL QorTestBoardLog(long board, char* buffer, long size);
+void QOR_CALL QorTestBoardClearLog(long board);
+
 // Back to a fresh core: version 7.0, no host-system answers set, empty log, real time, no
 // injected failures, no pending error for the calling thread, every buffer of the core's own
 // freed and every hook removed, the physical map and the PCI bus empty, the driver's decoder
