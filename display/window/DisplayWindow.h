@@ -203,6 +203,8 @@ public:
     long ctl3172_ = -9997, callOriginalProc_ = -9997, ctl3175_ = -9997, ctl3180_ = -9997;
     long freeWindowSize_ = -9999;
     long vsyncTargetLine_ = 0;
+    // How long a selection waits for a new window thread to report; tests shorten it.
+    DWORD startWaitMs_ = kStartWaitMs;
 
     VgaBufferRecord* shownBuffer_ = nullptr;
     long shownDibOffsetX_ = 0, shownDibOffsetY_ = 0;

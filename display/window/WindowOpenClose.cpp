@@ -77,11 +77,14 @@ long DisplayWindow::OpenWindow(long width, long height, HWND userWindow) {
         SetForegroundWindow(window_);
         if (activateOnShow_ != 0) {
             ShowWindow(window_, (initFlags_ & kInitMaximized) != 0 ? SW_SHOWMAXIMIZED : SW_RESTORE);
-            MoveWindow(window_, windowX_, windowY_, width, height, TRUE);
+            MoveWindow(window_, windowX_, windowY_, imageWidth_, imageHeight_, TRUE);
         }
     } else {
+        // A top-down image comes with a negative height: the window is made at the image's
+        // size, or its frame is measured on a window too small to hold a client area.
         window_ = CreateWindowExA(0, className_, "QOR DISPLAY", windowStyle_, windowX_, windowY_,
-                                  width, height, nullptr, nullptr, classInstance_, nullptr);
+                                  imageWidth_, imageHeight_, nullptr, nullptr, classInstance_,
+                                  nullptr);
         if (window_ != nullptr && (windowStyle_ & WS_DLGFRAME) == 0) {
             // Windows adds a caption to a window made without one.
             SetWindowLongA(window_, GWL_STYLE, static_cast<LONG>(windowStyle_));

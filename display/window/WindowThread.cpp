@@ -150,7 +150,7 @@ long DisplayWindow::StartWindowThread(VgaBufferRecord* buffer, long mode, HWND u
     windowThread_ = thread;
     windowThreadId_ = id;
 
-    const DWORD wait = WaitForSingleObject(start->readyEvent, kStartWaitMs);
+    const DWORD wait = WaitForSingleObject(start->readyEvent, startWaitMs_);
     ResetEvent(start->readyEvent);
     long result = start->result;
     // A thread that did not report within the wait has no window the caller could rely on:

@@ -146,6 +146,26 @@ protected:
         EXPECT_EQ(1, made.status);
         return made.id;
     }
+    // Fills the buffer's memory row by row with f(x, y) (one byte per pixel and band).
+    template <typename F>
+    void Fill(long library, long bytesPerPixel, F f) {
+        auto* host = reinterpret_cast<uint8_t*>(
+            static_cast<uintptr_t>(test::InquireBuffer(library, static_cast<long>(0x80000000u))));
+        const long sizeX = test::InquireBuffer(library, 1002);
+        // DIB rows.
+        const long pitch = (sizeX * bytesPerPixel + 3) / 4 * 4;
+        const long sizeY = test::InquireBuffer(library, 1003);
+        const bool topDown = test::InquireBuffer(library, 5040) != -9997;
+        ASSERT_NE(nullptr, host);
+        for (long y = 0; y < sizeY; ++y) {
+            uint8_t* row = host + (topDown ? y : sizeY - 1 - y) * pitch;
+            for (long x = 0; x < sizeX; ++x) {
+                for (long b = 0; b < bytesPerPixel; ++b) {
+                    row[x * bytesPerPixel + b] = f(x, y, b);
+                }
+            }
+        }
+    }
     long Inquire(long display, long item) {
         int32_t words[2] = {0, 0};
         commands_.InquireDisplay(local_, display, item, words);

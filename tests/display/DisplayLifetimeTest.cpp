@@ -4,17 +4,23 @@
 #include "display/DisplayFixture.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "command/DriverFixture.h"
+#include "command/DriverGlobals.h"
 #include "display/record/VgaDisplay.h"
 #include "display/window/DisplayWindow.h"
 #include "live/VgaSystem.h"
 #include "support/DDrawInterposer.h"
+#include "support/ImportPatch.h"
+#include "support/ScriptedDisplayDriver.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/ddraw/OverlayKey.h"
 #include "vga/driver/VgaDriver.h"
+#include "vga/driver/VgaErrorRecord.h"
 
 extern "C" void __stdcall QDVgaCommandDecoder(void* packet);
 
@@ -57,6 +63,9 @@ protected:
         VgaSystem* system = DriverSingleton->FindSystem(local_);
         VgaDisplay* record = system != nullptr ? system->DisplayRecord(display) : nullptr;
         return record != nullptr ? record->window_ : nullptr;
+    }
+    VgaDisplay* DisplayRecord(long display) {
+        return DriverSingleton->FindSystem(local_)->DisplayRecord(display);
     }
     VgaBufferRecord* Record(long buffer) {
         return static_cast<VgaBufferRecord*>(DriverSingleton->FindSystem(local_)->GetBuffer(buffer));
@@ -102,6 +111,115 @@ TEST_F(DisplayLifetimeTest, AThreadThatCannotMakeItsWindowFailsTheSelectionAndEn
     EXPECT_EQ(0, Inquire(display, 3006));
     EXPECT_EQ(-9997, Inquire(display, 3055));
     EXPECT_TRUE(WaitFor([&] { return test::ProcessThreads() == threadsBefore_; }));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayLifetimeTest, AStartThatTimesOutFailsEndsItsThreadAndALaterSelectionStartsAnother) {
+    const long display = Display();
+    DisplayWindow* window = Object(display);
+    const long buffer = Buffer(1, 64, 48, test::kImage);
+    window->startWaitMs_ = 100;
+    // The window procedure's first call, inside CreateWindowEx, needs the display list: while
+    // it is held here the thread cannot report within the wait. It is let go well inside the
+    // bounded wait for the thread's end, so that the thread ends by itself.
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        EnterCriticalSection(&DisplayListLock);
+        SetEvent(held);
+        Sleep(600);
+        LeaveCriticalSection(&DisplayListLock);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 2000));
+    const DWORD began = GetTickCount();
+    const int32_t status = Select(display, buffer);
+    const DWORD took = GetTickCount() - began;
+    holder.join();
+    CloseHandle(held);
+    EXPECT_EQ(3, status);
+    EXPECT_EQ(2630, Error());
+    EXPECT_GE(took, 100u) << "the selection did not wait for the thread";
+    EXPECT_EQ(nullptr, window->windowThread_);
+    EXPECT_EQ(0u, window->windowThreadId_);
+    EXPECT_EQ(nullptr, window->window_);
+    EXPECT_EQ(0, Inquire(display, 3006));
+    EXPECT_EQ(-9997, Inquire(display, 3055));
+    EXPECT_TRUE(WaitFor([&] { return test::ProcessThreads() == threadsBefore_; }));
+    EXPECT_EQ(windowsBefore_, test::ProcessWindows());
+
+    // The next selection starts a new thread, which makes the window; the command thread
+    // makes none.
+    window->startWaitMs_ = DisplayWindow::kStartWaitMs;
+    ASSERT_EQ(1, Select(display, buffer));
+    HWND hwnd = window->window_;
+    ASSERT_TRUE(IsWindow(hwnd));
+    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
+    EXPECT_NE(GetCurrentThreadId(), owner);
+    EXPECT_EQ(owner, static_cast<DWORD>(Inquire(display, 3153)));
+    EXPECT_EQ(buffer, Inquire(display, 3006));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    // A free that meets a window procedure call leaves the end of the window to that call.
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(hwnd) && !test::ThreadAlive(owner); }));
+}
+
+TEST_F(DisplayLifetimeTest, ADeselectAfterAnEarlierErrorOfTheSameCommandStillTakesTheBufferOut) {
+    long library = 0;
+    const long buffer = Buffer(1, 64, 48, test::kImage, &library);
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, buffer));
+    DisplayWindow* window = Object(display);
+    HWND hwnd = window->window_;
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    // The error a nested command recorded earlier in the same call.
+    VgaErrorRecord rec(nullptr);
+    rec.SetError(263);
+    EXPECT_EQ(1, DriverSingleton->FindSystem(local_)->SelectDisplay(display, 0, 0, rec));
+    EXPECT_EQ(263, rec.GetErrorCode());
+    EXPECT_EQ(nullptr, window->shownBuffer_);
+    EXPECT_EQ(nullptr, window->imageDataPtr_);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_EQ(0, Inquire(display, 3006));
+    EXPECT_EQ(0, DisplayRecord(display)->libraryBufferIdOfSelected_);
+    // The window no longer reads the buffer: it can go, and a paint after it reads nothing.
+    EXPECT_EQ(1, CoreBufFree(library));
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayLifetimeTest, ARefusedSelectionKeepsTheBufferShownBefore) {
+    long libraryA = 0;
+    const long a = Buffer(1, 320, 240, test::kImage, &libraryA);
+    Fill(libraryA, 1, [](long, long, long) -> uint8_t { return 0x60; });
+    const long b = Buffer(1, 320, 240, test::kImage);
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, a));
+    DisplayWindow* window = Object(display);
+    HWND hwnd = window->window_;
+    VgaDisplay* record = DisplayRecord(display);
+    ASSERT_EQ(libraryA, record->libraryBufferIdOfSelected_);
+    struct Case {
+        const char* what;
+        long buffer, bits;
+    } cases[] = {{"unknown buffer", 999, 8}, {"buffer the window cannot paint", b, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VgaBufferRecord* refused = c.buffer == b ? Record(b) : nullptr;
+        if (refused != nullptr) {
+            refused->bitsPerPixel_ = c.bits;
+        }
+        EXPECT_EQ(3, Select(display, c.buffer));
+        EXPECT_EQ(2630, Error());
+        if (refused != nullptr) {
+            refused->bitsPerPixel_ = 8;
+        }
+        EXPECT_EQ(a, Inquire(display, 3006));
+        EXPECT_EQ(libraryA, record->libraryBufferIdOfSelected_);
+        EXPECT_EQ(Record(a), window->shownBuffer_);
+        EXPECT_EQ(hwnd, window->window_);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+        EXPECT_EQ(RGB(0x60, 0x60, 0x60), test::PixelAt(hwnd, 10, 10));
+    }
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
 }
 
@@ -301,6 +419,134 @@ TEST_F(DisplaySurfaceTest, ASurfaceIsBlittedAndAfterAFailedBlitPaintedByGdiUntil
     EXPECT_EQ(-9999, window->ddrawFailed_);
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_EQ(1, CoreBufFree(library));
+}
+
+// Counts the GDI calls that put the shown image on the screen, passing them on.
+struct PaintCalls {
+    static int WINAPI OnSetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int xs, int ys,
+                                          UINT start, UINT lines, const void* bits,
+                                          const BITMAPINFO* info, UINT usage) {
+        ++setDiBits;
+        return reinterpret_cast<decltype(&OnSetDIBitsToDevice)>(setDiBitsOriginal)(
+            dc, x, y, w, h, xs, ys, start, lines, bits, info, usage);
+    }
+    static int WINAPI OnStretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws,
+                                      int hs, const void* bits, const BITMAPINFO* info,
+                                      UINT usage, DWORD rop) {
+        ++stretchDiBits;
+        return reinterpret_cast<decltype(&OnStretchDIBits)>(stretchDiBitsOriginal)(
+            dc, x, y, w, h, xs, ys, ws, hs, bits, info, usage, rop);
+    }
+    static BOOL WINAPI OnStretchBlt(HDC dc, int x, int y, int w, int h, HDC source, int xs,
+                                    int ys, int ws, int hs, DWORD rop) {
+        ++stretchBlt;
+        return reinterpret_cast<decltype(&OnStretchBlt)>(stretchBltOriginal)(
+            dc, x, y, w, h, source, xs, ys, ws, hs, rop);
+    }
+    static inline int setDiBits = 0, stretchDiBits = 0, stretchBlt = 0;
+    static inline void* setDiBitsOriginal = nullptr;
+    static inline void* stretchDiBitsOriginal = nullptr;
+    static inline void* stretchBltOriginal = nullptr;
+};
+
+// A display driver that stretches top-down DIBs, so that the system makes them.
+class DisplayTopDownTest : public DisplayLifetimeTest {
+protected:
+    void SetUp() override {
+        script_.reset(new test::ScriptedDisplayDriver());
+        const DWORD flags = QDI_STRETCHDIB | QDI_SETDIBITS;
+        const test::ScriptedDisplayDriver::Handler handler = [flags](const void*, int,
+                                                                     void* output, int) {
+            std::memcpy(output, &flags, sizeof(flags));
+            return 1;
+        };
+        script_->Answer(QUERYDIBSUPPORT, handler);
+        DisplayLifetimeTest::SetUp();
+    }
+    void TearDown() override {
+        DisplayLifetimeTest::TearDown();
+        script_.reset();
+    }
+    std::unique_ptr<test::ScriptedDisplayDriver> script_;
+};
+
+TEST_F(DisplayTopDownTest, TopDownBuffersAndBuffersOverCallerMemoryShowRowZeroAtTheTop) {
+    test::ImportPatch setDiBits(nullptr, "GDI32.DLL", "SetDIBitsToDevice",
+                                reinterpret_cast<void*>(&PaintCalls::OnSetDIBitsToDevice));
+    test::ImportPatch stretchDiBits(nullptr, "GDI32.DLL", "StretchDIBits",
+                                    reinterpret_cast<void*>(&PaintCalls::OnStretchDIBits));
+    test::ImportPatch stretchBlt(nullptr, "GDI32.DLL", "StretchBlt",
+                                 reinterpret_cast<void*>(&PaintCalls::OnStretchBlt));
+    ASSERT_TRUE(setDiBits.Installed() && stretchDiBits.Installed() && stretchBlt.Installed());
+    PaintCalls::setDiBitsOriginal = setDiBits.Original();
+    PaintCalls::stretchDiBitsOriginal = stretchDiBits.Original();
+    PaintCalls::stretchBltOriginal = stretchBlt.Original();
+    enum Painter { kStretchBlt, kSetDiBits, kStretchDiBits };
+    struct Case {
+        const char* what;
+        long bands, attribute;
+        bool callerMemory;
+        Painter painter;
+    } cases[] = {
+        {"8-bit top-down DIB section", 1, test::kImage | test::kTopDown, false, kStretchBlt},
+        {"BGR24 top-down DIB section", 3, test::kImage | test::kBgr24 | test::kTopDown, false,
+         kStretchBlt},
+        {"8-bit top-down caller memory", 1, test::kImage | test::kTopDown, true, kSetDiBits},
+        {"8-bit bottom-up caller memory", 1, test::kImage | test::kBottomUp, true,
+         kStretchDiBits},
+        {"BGR24 top-down caller memory", 3, test::kImage | test::kBgr24 | test::kTopDown, true,
+         kSetDiBits},
+        {"BGR24 bottom-up caller memory", 3, test::kImage | test::kBgr24 | test::kBottomUp, true,
+         kStretchDiBits},
+    };
+    std::vector<uint8_t> memory(320 * 3 * 240);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        long library = -1;
+        if (c.callerMemory) {
+            const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory.data()));
+            CoreBufCreateOnMemory(system_, c.bands, 320, 240, 8, c.attribute,
+                                  c.bands == 1 ? test::kHostBytes : test::kHostPixels, 320,
+                                  &word, &library);
+        } else {
+            library = test::AllocBands(system_, c.bands, 320, 240, c.attribute);
+        }
+        ASSERT_GT(library, 0) << test::FetchPendingError();
+        const long buffer = qor::LocalNumberOf(library);
+        EXPECT_EQ(c.attribute & (test::kTopDown | test::kBottomUp),
+                  test::InquireBuffer(library, 1010) & (test::kTopDown | test::kBottomUp));
+        // 8-bit: 0x40 in row 0, 0x80 below; BGR24: black in row 0, bytes 0x40, 0x80, 0xFF below.
+        const long bytes = c.bands;
+        Fill(library, bytes, [&](long, long y, long b) -> uint8_t {
+            if (bytes == 1) {
+                return y == 0 ? 0x40 : 0x80;
+            }
+            return y == 0 ? 0 : (b == 0 ? 0x40 : b == 1 ? 0x80 : 0xFF);
+        });
+        const long display = Display();
+        ASSERT_EQ(1, Select(display, buffer));
+        HWND hwnd = Object(display)->window_;
+        RECT client = {};
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(320, client.right);
+        EXPECT_EQ(240, client.bottom);
+        UpdateWindow(hwnd);
+        PaintCalls::setDiBits = PaintCalls::stretchDiBits = PaintCalls::stretchBlt = 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+        // Only the expected function paints (more than once when another repaint was due).
+        EXPECT_EQ(c.painter == kSetDiBits, PaintCalls::setDiBits > 0);
+        EXPECT_EQ(c.painter == kStretchDiBits, PaintCalls::stretchDiBits > 0);
+        EXPECT_EQ(c.painter == kStretchBlt, PaintCalls::stretchBlt > 0);
+        const COLORREF top = bytes == 1 ? RGB(0x40, 0x40, 0x40) : RGB(0, 0, 0);
+        const COLORREF below = bytes == 1 ? RGB(0x80, 0x80, 0x80) : RGB(0xFF, 0x80, 0x40);
+        EXPECT_EQ(top, test::PixelAt(hwnd, 5, 0));
+        EXPECT_EQ(top, test::PixelAt(hwnd, 319, 0));
+        EXPECT_EQ(below, test::PixelAt(hwnd, 5, 1));
+        EXPECT_EQ(below, test::PixelAt(hwnd, 319, 239));
+        EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+        EXPECT_EQ(1, CoreBufFree(library));
+    }
 }
 
 }  // namespace

@@ -9,29 +9,7 @@ namespace {
 
 using test::DisplayFixture;
 
-class DisplayOwnWindowTest : public DisplayFixture {
-protected:
-    // Fills the buffer's memory row by row with f(x, y) (one byte per pixel and band).
-    template <typename F>
-    void Fill(long library, long bytesPerPixel, F f) {
-        auto* host = reinterpret_cast<uint8_t*>(
-            static_cast<uintptr_t>(test::InquireBuffer(library, static_cast<long>(0x80000000u))));
-        const long sizeX = test::InquireBuffer(library, 1002);
-        // DIB rows.
-        const long pitch = (sizeX * bytesPerPixel + 3) / 4 * 4;
-        const long sizeY = test::InquireBuffer(library, 1003);
-        const bool topDown = test::InquireBuffer(library, 5040) != -9997;
-        ASSERT_NE(nullptr, host);
-        for (long y = 0; y < sizeY; ++y) {
-            uint8_t* row = host + (topDown ? y : sizeY - 1 - y) * pitch;
-            for (long x = 0; x < sizeX; ++x) {
-                for (long b = 0; b < bytesPerPixel; ++b) {
-                    row[x * bytesPerPixel + b] = f(x, y, b);
-                }
-            }
-        }
-    }
-};
+class DisplayOwnWindowTest : public DisplayFixture {};
 
 TEST_F(DisplayOwnWindowTest, AllocationAnswersTheRecordsItemsAndRefusesWhatItCannotMake) {
     const long display = Display();
@@ -155,6 +133,43 @@ TEST_F(DisplayOwnWindowTest, InitFlagsTakeTheMenusAndTheCaptionPartsAway) {
     EXPECT_EQ(-9999, Inquire(plain, 3062));
     EXPECT_EQ(-9999, Inquire(plain, 3063));
     EXPECT_EQ(-9999, Inquire(plain, 3064));
+}
+
+TEST_F(DisplayOwnWindowTest, ClosingAWindowWithoutTheDriversItemsKeepsTheSystemsOwnItems) {
+    // The system's own items of a window with a caption, from a window of the test's.
+    HWND plain = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, plain);
+    const int systemItems = GetMenuItemCount(GetSystemMenu(plain, FALSE));
+    DestroyWindow(plain);
+    ASSERT_GE(systemItems, 3);
+
+    const long buffer = Buffer(1, 320, 240, test::kImage);
+    struct Case {
+        const char* what;
+        bool byCommand;
+    } cases[] = {{"SC_CLOSE", true}, {"deselect", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long bare = Display(0, 0x20);
+        ASSERT_EQ(1, Select(bare, buffer));
+        HWND window = Window(bare);
+        ASSERT_TRUE(IsWindow(window));
+        if (c.byCommand) {
+            SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else {
+            ASSERT_EQ(1, Select(bare, 0));
+        }
+        EXPECT_FALSE(IsWindowVisible(window));
+        HMENU system = GetSystemMenu(window, FALSE);
+        EXPECT_EQ(systemItems, GetMenuItemCount(system));
+        EXPECT_NE(static_cast<UINT>(-1), GetMenuState(system, SC_CLOSE, MF_BYCOMMAND));
+        // Shown again, the window still gets no items of the driver's.
+        ASSERT_EQ(1, Select(bare, buffer));
+        EXPECT_EQ(window, Window(bare));
+        EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(GetSystemMenu(window, FALSE), 2, MF_BYCOMMAND));
+        EXPECT_EQ(1, commands_.FreeDisplay(local_, bare));
+    }
 }
 
 TEST_F(DisplayOwnWindowTest, PixelsShowAtOneToOneWithRowZeroAtTheTop) {
