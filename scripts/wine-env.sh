@@ -22,6 +22,13 @@
 # 8 with the X11 driver's private colour map, which Wine reports as a palette screen of 256
 # entries (20 reserved). It takes display DIVEDU_DISPLAY + 3 unless DIVEDU_DEPTH8_DISPLAY says
 # otherwise; `wine_env_use_depth8` points WINEPREFIX and DISPLAY at it.
+#
+# Tests that change the Windows directory's qor.ini: `wine_env_start_settings` (run by
+# wine-run.sh when DIVEDU_OWN_SETTINGS=1, which such tests get from CTest) starts a copy of the
+# prefix with its own wineserver on the main display. The driver reads qor.ini whenever a system
+# is made, so a test that switched DirectDraw off there for a moment would change what every
+# other test of the same prefix allocates; in a copy of their own the writers only meet each
+# other, and CTest runs those one at a time. `wine_env_use_settings` points WINEPREFIX at it.
 
 DIVEDU_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 : "${DIVEDU_BUILD:=$DIVEDU_ROOT/build}"
@@ -38,6 +45,7 @@ DIVEDU_MAIN_PREFIX="$WINEPREFIX"
 DIVEDU_DUAL_PREFIX="$WINEPREFIX-dual"
 DIVEDU_DEPTH16_PREFIX="$WINEPREFIX-depth16"
 DIVEDU_DEPTH8_PREFIX="$WINEPREFIX-depth8"
+DIVEDU_SETTINGS_PREFIX="$WINEPREFIX-settings"
 
 wine_env_make_prefix() {
     if [ -f "$WINEPREFIX/.divedu-ready-2" ]; then
@@ -176,6 +184,15 @@ wine_env_start_depth8() {
         -screen 0 1024x768x8
 }
 
+wine_env_use_settings() {
+    export WINEPREFIX="$DIVEDU_SETTINGS_PREFIX"
+    export DISPLAY="$DIVEDU_DISPLAY"
+}
+
+wine_env_start_settings() {
+    wine_env_start_copy settings "$DIVEDU_DISPLAY" "" -screen 0 1280x1024x24
+}
+
 wine_env_stop() {
     WINEPREFIX="$DIVEDU_MAIN_PREFIX" wineserver -k >/dev/null 2>&1 || true
     if [ -d "$DIVEDU_DUAL_PREFIX" ]; then
@@ -187,9 +204,13 @@ wine_env_stop() {
     if [ -d "$DIVEDU_DEPTH8_PREFIX" ]; then
         WINEPREFIX="$DIVEDU_DEPTH8_PREFIX" wineserver -k >/dev/null 2>&1 || true
     fi
+    if [ -d "$DIVEDU_SETTINGS_PREFIX" ]; then
+        WINEPREFIX="$DIVEDU_SETTINGS_PREFIX" wineserver -k >/dev/null 2>&1 || true
+    fi
     local pidfile
     for pidfile in "$DIVEDU_BUILD/xvfb.pid" "$DIVEDU_BUILD/xvfb-dual.pid" \
-        "$DIVEDU_BUILD/xvfb-depth16.pid" "$DIVEDU_BUILD/xvfb-depth8.pid"; do
+        "$DIVEDU_BUILD/xvfb-depth16.pid" "$DIVEDU_BUILD/xvfb-depth8.pid" \
+        "$DIVEDU_BUILD/xvfb-settings.pid"; do
         if [ -f "$pidfile" ]; then
             kill "$(cat "$pidfile")" >/dev/null 2>&1 || true
             rm -f "$pidfile"

@@ -25,6 +25,11 @@ fi
 if [[ "$stem" == *_dual ]]; then
     wine_env_start_dual
     wine_env_use_dual
+elif [ "${DIVEDU_OWN_SETTINGS:-0}" = 1 ] && [[ "$stem" != *_depth* ]]; then
+    # It changes qor.ini: in a prefix of its own (wine-env.sh says why). On two monitors the
+    # writer shares its environment with the few tests there, which take the same lock.
+    wine_env_start_settings
+    wine_env_use_settings
 fi
 if [[ "$stem" == *_depth16 ]]; then
     wine_env_start_depth16

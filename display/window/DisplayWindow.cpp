@@ -388,7 +388,17 @@ DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window) {
     if (window == nullptr) {
         return nullptr;
     }
+    // A window thread of its own (not the calling one) is waited for below: the object may be
+    // gone before this returns, so its handle is taken now.
+    HANDLE thread = nullptr;
+    if (window->windowThread_ != nullptr && GetCurrentThreadId() != window->windowThreadId_) {
+        DuplicateHandle(GetCurrentProcess(), window->windowThread_, GetCurrentProcess(), &thread,
+                        SYNCHRONIZE, FALSE, 0);
+    }
     if (TakeForDelete(window)) {
+        if (thread != nullptr) {
+            CloseHandle(thread);
+        }
         delete window;
         return nullptr;
     }
@@ -408,6 +418,23 @@ DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window) {
         window->clipper_ = nullptr;
         window->ownerDisplay_ = nullptr;
         window->ddrawDev_ = nullptr;
+    }
+    // The free is done only when the window and its thread are gone: the call still running
+    // deletes the object as it leaves, which ends the thread's loop. Messages sent to this
+    // thread meanwhile are answered, since that call may be waiting for one of them.
+    if (thread != nullptr) {
+        const DWORD deadline = GetTickCount() + DisplayWindow::kStopWaitMs;
+        for (;;) {
+            const DWORD now = GetTickCount();
+            const DWORD left = static_cast<LONG>(deadline - now) > 0 ? deadline - now : 0;
+            const DWORD wait = MsgWaitForMultipleObjects(1, &thread, FALSE, left, QS_SENDMESSAGE);
+            if (wait != WAIT_OBJECT_0 + 1) {
+                break;
+            }
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        CloseHandle(thread);
     }
     return window;
 }

@@ -343,7 +343,9 @@ private:
 long DisplayWindowLiveCount();
 
 // Deletes the object when no window procedure runs on it, and answers null; otherwise marks it
-// delete-pending for the last procedure call to delete, and answers it.
+// delete-pending for the last procedure call to delete, waits (at most 10 s) for its window
+// thread to end unless called on that thread, and answers it, only as a mark: by then it may
+// be gone.
 DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window);
 
 // The module whose code this is (DIVEDU.DLL, or the program the driver is linked into), and

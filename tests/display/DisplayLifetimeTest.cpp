@@ -443,7 +443,8 @@ struct PaintCalls {
         return reinterpret_cast<decltype(&OnStretchBlt)>(stretchBltOriginal)(
             dc, x, y, w, h, source, xs, ys, ws, hs, rop);
     }
-    static inline int setDiBits = 0, stretchDiBits = 0, stretchBlt = 0;
+    // Counted on the window thread, read on the test thread.
+    static inline std::atomic<int> setDiBits{0}, stretchDiBits{0}, stretchBlt{0};
     static inline void* setDiBitsOriginal = nullptr;
     static inline void* stretchDiBitsOriginal = nullptr;
     static inline void* stretchBltOriginal = nullptr;
@@ -532,8 +533,17 @@ TEST_F(DisplayTopDownTest, TopDownBuffersAndBuffersOverCallerMemoryShowRowZeroAt
         EXPECT_EQ(240, client.bottom);
         UpdateWindow(hwnd);
         PaintCalls::setDiBits = PaintCalls::stretchDiBits = PaintCalls::stretchBlt = 0;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        UpdateWindow(hwnd);
+        // A paint that comes while the window thread still finishes the selection's own is
+        // put off by the driver: ask again, bounded, until one has been drawn.
+        for (int tries = 0; tries < 100 && PaintCalls::setDiBits + PaintCalls::stretchDiBits +
+                                                   PaintCalls::stretchBlt == 0;
+             ++tries) {
+            InvalidateRect(hwnd, nullptr, FALSE);
+            UpdateWindow(hwnd);
+            if (PaintCalls::setDiBits + PaintCalls::stretchDiBits + PaintCalls::stretchBlt == 0) {
+                Sleep(20);
+            }
+        }
         // Only the expected function paints (more than once when another repaint was due).
         EXPECT_EQ(c.painter == kSetDiBits, PaintCalls::setDiBits > 0);
         EXPECT_EQ(c.painter == kStretchDiBits, PaintCalls::stretchDiBits > 0);

@@ -9,8 +9,8 @@ divedu_add_test(adapter_list_escapes_test_nt40 WHITEBOX SOURCES vga/AdapterListN
 divedu_add_test(ddraw_format_test WHITEBOX SOURCES vga/DDrawFormatTest.cpp)
 
 # The driver's construction over the adapters: XP on one monitor, NT 4 with a scripted two-head
-# board, Windows 7, XP on two monitors. They write qor.ini.
-divedu_add_family_tests(vga_system_driver_test FAMILIES xp nt40 win7 dual
+# board, Windows 7, XP on two monitors. They write qor.ini (in a prefix of their own).
+divedu_add_family_tests(vga_system_driver_test OWN_SETTINGS FAMILIES xp nt40 win7 dual
     SOURCES vga/VgaSystemDriverTest.cpp LOCKS qorini)
 
 # Black-box: the seams patch DIVEDU.DLL as the stand-in core loads it.

@@ -16,6 +16,7 @@
 #include "vga/driver/VgaDriver.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/system/VgaSystemBase.h"
+#include "command/ResultWord.h"
 
 using namespace buffer_attr;
 
@@ -31,13 +32,6 @@ constexpr long kLocationHostBytes = static_cast<long>(0x88000000u);
 constexpr long kAttributesKeptByCore = 0x04073F00;
 constexpr long kCoreImage = 0x14;
 constexpr double kPhysicalTranslationVersion = 6.1;
-
-void Put(void* result, long value) {
-    if (result != nullptr) {
-        const int32_t word = static_cast<int32_t>(value);
-        std::memcpy(result, &word, sizeof(word));
-    }
-}
 
 long Address(const void* address) {
     return static_cast<long>(reinterpret_cast<uintptr_t>(address));
@@ -149,52 +143,52 @@ uint32_t VgaSystemBase::BufferPhysicalAddress(VgaBufferRecord* r) {
 long VgaSystemBase::InquireBuffer(long buffer, long item, void* result, ErrorRecord& rec) {
     VgaBufferRecord* r = vga_buffer::Lookup(*this, buffer);
     if (r == nullptr) {
-        Put(result, 0);
+        PutResultWord(result, 0);
         rec.SetError(220);
         return 1;
     }
     const bool inCore = r->Has(kValuesInCore);
     switch (item) {
-    case 5039: Put(result, r->Has(kDib) ? VALUE_ENABLE : VALUE_DISABLE); return 1;
-    case 5040: Put(result, r->Has(kBottomUp) ? VALUE_ENABLE : VALUE_DISABLE); return 1;
+    case 5039: PutResultWord(result, r->Has(kDib) ? VALUE_ENABLE : VALUE_DISABLE); return 1;
+    case 5040: PutResultWord(result, r->Has(kBottomUp) ? VALUE_ENABLE : VALUE_DISABLE); return 1;
     case 1022:
-        Put(result, r->surface_ != nullptr ? Address(r->surface_->Interface()) : 0);
+        PutResultWord(result, r->surface_ != nullptr ? Address(r->surface_->Interface()) : 0);
         return 1;
-    case kItemPhysicalAddress: Put(result, static_cast<long>(BufferPhysicalAddress(r))); return 1;
+    case kItemPhysicalAddress: PutResultWord(result, static_cast<long>(BufferPhysicalAddress(r))); return 1;
     case 3147:
-    case 3161: Put(result, Address(r->dibSection_)); return 1;
-    case 3154: Put(result, Address(r->bitmapInfo_)); return 1;
-    case 5043: Put(result, Address(r->dc_)); return 1;
+    case 3161: PutResultWord(result, Address(r->dibSection_)); return 1;
+    case 3154: PutResultWord(result, Address(r->bitmapInfo_)); return 1;
+    case 5043: PutResultWord(result, Address(r->dc_)); return 1;
     case 1002:
-    case 5098: Put(result, r->sizeX_); return 1;
+    case 5098: PutResultWord(result, r->sizeX_); return 1;
     case 1003:
-    case 5099: Put(result, r->sizeY_); return 1;
-    case 1005: Put(result, r->bandCount_); return 1;
-    case 1007: Put(result, r->typeBits_); return 1;
-    case 1008: Put(result, static_cast<long>(r->typeBits_ | r->signFlag_)); return 1;
-    case 1010: Put(result, static_cast<long>(r->attribute_)); return 1;
-    case 1013: Put(result, static_cast<long>(r->requestedAttribute_)); return 1;
-    case 1014: Put(result, static_cast<long>(r->signFlag_)); return 1;
-    case 1016: Put(result, buffer); return 1;
-    case 5001: Put(result, r->parentId_); return 1;
-    case 5002: Put(result, r->rootId_); return 1;
-    case 5003: Put(result, r->offsetX_); return 1;
-    case 5004: Put(result, r->offsetY_); return 1;
+    case 5099: PutResultWord(result, r->sizeY_); return 1;
+    case 1005: PutResultWord(result, r->bandCount_); return 1;
+    case 1007: PutResultWord(result, r->typeBits_); return 1;
+    case 1008: PutResultWord(result, static_cast<long>(r->typeBits_ | r->signFlag_)); return 1;
+    case 1010: PutResultWord(result, static_cast<long>(r->attribute_)); return 1;
+    case 1013: PutResultWord(result, static_cast<long>(r->requestedAttribute_)); return 1;
+    case 1014: PutResultWord(result, static_cast<long>(r->signFlag_)); return 1;
+    case 1016: PutResultWord(result, buffer); return 1;
+    case 5001: PutResultWord(result, r->parentId_); return 1;
+    case 5002: PutResultWord(result, r->rootId_); return 1;
+    case 5003: PutResultWord(result, r->offsetX_); return 1;
+    case 5004: PutResultWord(result, r->offsetY_); return 1;
     case 5005:
-    case 5030: Put(result, r->rootOffsetX_); return 1;
+    case 5030: PutResultWord(result, r->rootOffsetX_); return 1;
     case 5006:
-    case 5031: Put(result, r->rootOffsetY_); return 1;
-    case 5007: Put(result, r->bandIndex_); return 1;
-    case 5008: Put(result, r->rootBand_); return 1;
+    case 5031: PutResultWord(result, r->rootOffsetY_); return 1;
+    case 5007: PutResultWord(result, r->bandIndex_); return 1;
+    case 5008: PutResultWord(result, r->rootBand_); return 1;
     case 5012: {
         VgaBufferRecord* root = vga_buffer::Lookup(*this, r->rootId_);
-        Put(result, root != nullptr ? root->sizeX_ : 0);
+        PutResultWord(result, root != nullptr ? root->sizeX_ : 0);
         return 1;
     }
-    case 5017: Put(result, r->coreUseMark_); return 1;
-    case 5020: Put(result, r->coreUseMark_ == VALUE_ENABLE ? r->coreBuffer_ : 0); return 1;
-    case 5038: Put(result, r->rootReserved_); return 1;
-    case 5045: Put(result, 0); return 1;
+    case 5017: PutResultWord(result, r->coreUseMark_); return 1;
+    case 5020: PutResultWord(result, r->coreUseMark_ == VALUE_ENABLE ? r->coreBuffer_ : 0); return 1;
+    case 5038: PutResultWord(result, r->rootReserved_); return 1;
+    case 5045: PutResultWord(result, 0); return 1;
     case 5061: {
         long long size = 0;
         if (inCore || (ThreePlanarBands(*r) && r->coreBuffer_ != 0)) {
@@ -204,23 +198,23 @@ long VgaSystemBase::InquireBuffer(long buffer, long item, void* result, ErrorRec
         } else if (r->pitchPixels_ != 0) {
             size = static_cast<long long>(r->pitchBytes_) * r->sizeY_ * r->sizeX_ / r->pitchPixels_;
         }
-        Put(result, static_cast<long>(size));
+        PutResultWord(result, static_cast<long>(size));
         return 1;
     }
-    case 5063: Put(result, CoreAnswer(r->coreBuffer_, item)); return 1;
+    case 5063: PutResultWord(result, CoreAnswer(r->coreBuffer_, item)); return 1;
     case 5067:
-    case 5068: Put(result, inCore ? CoreAnswer(r->coreBuffer_, item) : 1); return 1;
-    case 5076: Put(result, r->backBufferCore_[0]); return 1;
-    case 5077: Put(result, r->backBufferCore_[1]); return 1;
+    case 5068: PutResultWord(result, inCore ? CoreAnswer(r->coreBuffer_, item) : 1); return 1;
+    case 5076: PutResultWord(result, r->backBufferCore_[0]); return 1;
+    case 5077: PutResultWord(result, r->backBufferCore_[1]); return 1;
     case 5078: {
         long alias = r->aliasBuffer_[0] != 0 ? r->aliasBuffer_[0] : r->aliasBuffer_[1];
         if (alias == 0 && r->exposedMark_ != 0) {
             alias = r->coreBuffer_;
         }
-        Put(result, alias);
+        PutResultWord(result, alias);
         return 1;
     }
-    case 5079: Put(result, r->modeValue_); return 1;
+    case 5079: PutResultWord(result, r->modeValue_); return 1;
     case 9194:
     case 17386: {
         const uint32_t f = r->attribute_ & kFormatMask;
@@ -233,7 +227,7 @@ long VgaSystemBase::InquireBuffer(long buffer, long item, void* result, ErrorRec
                 width = (r->sizeX_ + 3) / 4;
             }
         }
-        Put(result, width);
+        PutResultWord(result, width);
         return 1;
     }
     case 9195:
@@ -245,23 +239,23 @@ long VgaSystemBase::InquireBuffer(long buffer, long item, void* result, ErrorRec
         } else if (r->bandCount_ == 3 && f == 0x1500) {
             height = (r->sizeY_ + 3) / 4;
         }
-        Put(result, height);
+        PutResultWord(result, height);
         return 1;
     }
-    case kItemPitchBytes: Put(result, r->pitchBytes_); return 1;
-    case kItemPitchPixels: Put(result, r->pitchPixels_); return 1;
+    case kItemPitchBytes: PutResultWord(result, r->pitchBytes_); return 1;
+    case kItemPitchPixels: PutResultWord(result, r->pitchPixels_); return 1;
     case kItemHostAddress:
         if (NtVideoSurface(*r) && r->coreBuffer_ != 0) {
-            Put(result, CoreAnswer(r->coreBuffer_, item));
+            PutResultWord(result, CoreAnswer(r->coreBuffer_, item));
         } else if (inCore) {
-            Put(result, CoreAnswer(r->coreBuffer_, item));
+            PutResultWord(result, CoreAnswer(r->coreBuffer_, item));
         } else {
-            Put(result, Address(r->hostAddress_));
+            PutResultWord(result, Address(r->hostAddress_));
         }
         return 1;
-    case static_cast<long>(0x80001000u): Put(result, Address(r->bandAddress_[0])); return 1;
-    case static_cast<long>(0x80002000u): Put(result, Address(r->bandAddress_[1])); return 1;
-    case static_cast<long>(0x80004000u): Put(result, Address(r->bandAddress_[2])); return 1;
+    case static_cast<long>(0x80001000u): PutResultWord(result, Address(r->bandAddress_[0])); return 1;
+    case static_cast<long>(0x80002000u): PutResultWord(result, Address(r->bandAddress_[1])); return 1;
+    case static_cast<long>(0x80004000u): PutResultWord(result, Address(r->bandAddress_[2])); return 1;
     default: break;
     }
     InquireVgaBuffer(buffer, item, result, &rec, true);
@@ -275,7 +269,7 @@ bool VgaSystemBase::InquireVgaBuffer(long buffer, long item, void* result, Error
         CoreBufInquire(r->coreBuffer_, item, result);
         return true;
     }
-    Put(result, 0);
+    PutResultWord(result, 0);
     if (report && rec != nullptr) {
         rec->SetError(220, 1);
     }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "command/CriticalSection.h"
+#include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
 #include "command/SystemCall.h"
 #include "live/VgaSystem.h"
@@ -61,6 +63,17 @@ long VgaDriver::FreeSystem(long sys, ErrorRecord& rec) {
         return kNotSupported;
     }
     VgaSystemDriver::FreeSystem(sys, rec);
+    bool retired = false;
+    {
+        ScopedLock lock(*CommandLock);
+        retired = GetSystem(sys) != held.Get();
+    }
+    // The system itself is deleted when its last call leaves, and that call may be one of its
+    // own window threads painting: its displays go now, as a free of each display would, so
+    // that no window or window thread outlives the free.
+    if (retired) {
+        Routed(held)->ReleaseAllDisplays();
+    }
     return 1;
 }
 

@@ -3,14 +3,9 @@
 #include <windows.h>
 
 #include "vga/info/VgaInfoInternal.h"
+#include "command/ResultWord.h"
 
 namespace {
-
-void Put(uint32_t* out, uint32_t value) {
-    if (out != nullptr) {
-        *out = value;
-    }
-}
 
 // A later source only fills what the earlier ones left unknown.
 void Fill(uint32_t* value, uint32_t found) {
@@ -36,15 +31,15 @@ void GetVgaInfo(long system, uint32_t* vendor, uint32_t* device, uint32_t* addre
     uint32_t ids[3] = {0, 0, 0};
     if (vendor != nullptr || device != nullptr || address != nullptr) {
         GetVgaIds(system, &ids[0], &ids[1], &ids[2]);
-        Put(vendor, ids[0]);
-        Put(device, ids[1]);
-        Put(address, ids[2]);
+        PutResultWord(vendor, ids[0]);
+        PutResultWord(device, ids[1]);
+        PutResultWord(address, ids[2]);
     }
     if (pitch != nullptr || format != nullptr) {
         uint32_t found[2] = {0, 0};
         GetVgaPitchFormat(system, &found[0], &found[1], ids[0], ids[1]);
-        Put(pitch, found[0]);
-        Put(format, found[1]);
+        PutResultWord(pitch, found[0]);
+        PutResultWord(format, found[1]);
     }
 }
 
@@ -57,9 +52,9 @@ void GetVgaIds(long system, uint32_t* vendor, uint32_t* device, uint32_t* addres
     if (ids[1] == 0) {
         QueryVgaInfoByEscape9x(system, &ids[0], &ids[1], &ids[2]);
     }
-    Put(vendor, ids[0]);
-    Put(device, ids[1]);
-    Put(address, ids[2]);
+    PutResultWord(vendor, ids[0]);
+    PutResultWord(device, ids[1]);
+    PutResultWord(address, ids[2]);
 }
 
 void GetVgaPitchFormat(long system, uint32_t* pitch, uint32_t* format, uint32_t vendorId,
@@ -87,6 +82,6 @@ void GetVgaPitchFormat(long system, uint32_t* pitch, uint32_t* format, uint32_t 
     if (f == 0) {
         GuessVgaFormat(system, &f, vendorId, deviceId);
     }
-    Put(pitch, p);
-    Put(format, f);
+    PutResultWord(pitch, p);
+    PutResultWord(format, f);
 }

@@ -10,6 +10,7 @@
 #include "vga/driver/OsVersion.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/info/VgaInfoInternal.h"
+#include "command/ResultWord.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ constexpr ChipIndex kChipIndexes[] = {
     {3, kPvkA},   {4, kPvkB},  {5, kPvkC}, {8, kPvkE},  {9, kPvkC2},
     {10, kPvkD},  {11, kPvkD2}, {15, kPvkF}, {17, kPvkK}, {18, kPvkL},
 };
-
-void Put(uint32_t* out, uint32_t value) {
-    if (out != nullptr) {
-        *out = value;
-    }
-}
 
 // A DC of the display driver, deleted on every path.
 class DisplayDc {
@@ -132,9 +127,9 @@ uint32_t ProbeMakerChip9x() {
 }  // namespace vga_info
 
 void QueryVgaInfoByEscapeNT(long, uint32_t* vendor, uint32_t* device, uint32_t* address) {
-    Put(vendor, 0);
-    Put(device, 0);
-    Put(address, 0);
+    PutResultWord(vendor, 0);
+    PutResultWord(device, 0);
+    PutResultWord(address, 0);
     if (!RunningNt()) {
         return;
     }
@@ -180,26 +175,26 @@ void QueryVgaInfoByEscapeNT(long, uint32_t* vendor, uint32_t* device, uint32_t* 
                      : mode.bitsPerPixel == 8  ? 0x100
                                                : 0;
     }
-    Put(vendor, kMakerVendor);
-    Put(device, chip);
-    Put(address, frameBuffer + correction);
+    PutResultWord(vendor, kMakerVendor);
+    PutResultWord(device, chip);
+    PutResultWord(address, frameBuffer + correction);
 }
 
 void QueryPitchFormatByEscape(long, uint32_t* pitch, uint32_t* format) {
-    Put(pitch, 0);
-    Put(format, 0);
+    PutResultWord(pitch, 0);
+    PutResultWord(format, 0);
     if (!RunningNt()) {
         return;
     }
     DisplayDc dc;
     uint32_t value = 0;
     if (dc.Supports(esc::kQueryPitch) && dc.Ask(esc::kQueryPitch, 0, &value, sizeof value)) {
-        Put(pitch, value);
+        PutResultWord(pitch, value);
     }
     uint32_t mode[10] = {};
     if (dc.Supports(esc::kQueryDisplayMode) &&
         dc.Ask(esc::kQueryDisplayMode, 0, mode, sizeof mode)) {
-        Put(format, FormatOfDepth(mode[4]));
+        PutResultWord(format, FormatOfDepth(mode[4]));
     }
 }
 
@@ -229,7 +224,7 @@ void GetDesktopGeometry(uint32_t* desktopWidth, uint32_t* desktopHeight, uint32_
     }
     uint32_t* outs[6] = {desktopWidth, desktopHeight, headWidth, headHeight, bitsPerPixel, pitch};
     for (int i = 0; i < 6; ++i) {
-        Put(outs[i], values[i]);
+        PutResultWord(outs[i], values[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "vga/adapters/ChipIds.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/info/VgaInfoInternal.h"
+#include "command/ResultWord.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ constexpr long kItemFormat = 2140;
 constexpr long kItemPitchBytes = 2058;
 constexpr long kErrorItemCode = 13;
 constexpr uint32_t kFormatMask = 0x63F00;
-
-void Put(uint32_t* out, uint32_t value) {
-    if (out != nullptr) {
-        *out = value;
-    }
-}
 
 bool Is(uint32_t vendor, uint32_t device, std::initializer_list<uint32_t> chips) {
     if (vendor != kMakerVendor) {
@@ -95,8 +90,8 @@ uint32_t PitchOf(const vga_info::DesktopMode& m, uint32_t vendor, uint32_t devic
 }  // namespace
 
 void QueryPitchFormatBySystem(long, uint32_t* pitch, uint32_t* format, uint32_t, uint32_t) {
-    Put(pitch, 0);
-    Put(format, 0);
+    PutResultWord(pitch, 0);
+    PutResultWord(format, 0);
     // A refused allocation must not leave the caller an error that no call of its own raised.
     const bool errorPending = CoreErrGetCode(kErrorItemCode, 0) != 0;
     long system = 0;
@@ -120,28 +115,28 @@ void QueryPitchFormatBySystem(long, uint32_t* pitch, uint32_t* format, uint32_t,
         case 0x21100: pixels /= 4; break;
         default: break;
         }
-        Put(format, kept);
-        Put(pitch, pixels);
+        PutResultWord(format, kept);
+        PutResultWord(pitch, pixels);
     }
     CoreSysFree(system);
 }
 
 void GuessVgaPitch(long, uint32_t* pitch, uint32_t vendorId, uint32_t deviceId) {
-    Put(pitch, PitchOf(vga_info::ScreenMode(), vendorId, deviceId));
+    PutResultWord(pitch, PitchOf(vga_info::ScreenMode(), vendorId, deviceId));
 }
 
 void GuessVgaFormat(long, uint32_t* format, uint32_t vendorId, uint32_t deviceId) {
-    Put(format, 0);
+    PutResultWord(format, 0);
     const long bits = vga_info::ScreenMode().bitsPerPixel;
     const bool hicolor = bits == 15 || bits == 16;
     if (vendorId == kMakerVendor) {
         // On NT the maker's drivers say their format through the escapes instead.
         if (vga_info::RunningWin9x() && hicolor) {
-            Put(format, vga_info::HicolorFormatFromRegistry());
+            PutResultWord(format, vga_info::HicolorFormatFromRegistry());
         }
         return;
     }
     if (IsOmbrix(vendorId, deviceId)) {
-        Put(format, hicolor ? 0x20700 : 0x200);
+        PutResultWord(format, hicolor ? 0x20700 : 0x200);
     }
 }

@@ -4,18 +4,13 @@
 #include "vga/info/VgaInfo.h"
 #include "vga/info/VgaInfoInternal.h"
 #include "vga/info/VgaSettingsFile.h"
+#include "command/ResultWord.h"
 
 namespace {
 
 void Clear(uint32_t* out) {
     if (out != nullptr) {
         *out = 0;
-    }
-}
-
-void Put(uint32_t* out, uint32_t value) {
-    if (out != nullptr) {
-        *out = value;
     }
 }
 
@@ -37,9 +32,9 @@ void ReadVgaIdsFromIniFile(long system, uint32_t* vendor, uint32_t* device, uint
     const uint32_t physical = ReadIniHexValue(path, section, "VgaPhysicalAddress", 0);
     if (physical != 0) {
         // The user named the frame buffer: ids that the file leaves out are "some board".
-        Put(vendor, vendorId != 0 ? vendorId : 1);
-        Put(device, deviceId != 0 ? deviceId : 1);
-        Put(address, physical);
+        PutResultWord(vendor, vendorId != 0 ? vendorId : 1);
+        PutResultWord(device, deviceId != 0 ? deviceId : 1);
+        PutResultWord(address, physical);
         return;
     }
     if (deviceId == 0) {
@@ -49,13 +44,13 @@ void ReadVgaIdsFromIniFile(long system, uint32_t* vendor, uint32_t* device, uint
     if (!vga_info::PciFind(pciSystem, vendorId, deviceId, 0)) {
         return;
     }
-    Put(vendor, vendorId);
-    Put(device, deviceId);
+    PutResultWord(vendor, vendorId);
+    PutResultWord(device, deviceId);
     // Six base-address registers; an index past them names no register.
     uint32_t bar = 0;
     if (barIndex < 6 &&
         vga_info::PciReadDword(pciSystem, vendorId, deviceId, 0, long(barIndex) + 4, &bar)) {
-        Put(address, (bar & ~0xFu) + barOffset);
+        PutResultWord(address, (bar & ~0xFu) + barOffset);
     }
 }
 
@@ -67,6 +62,6 @@ void ReadVgaPitchFormatFromIniFile(long system, uint32_t* pitch, uint32_t* forma
     if (!FindIniFile(system, path, section)) {
         return;
     }
-    Put(pitch, ReadIniHexValue(path, section, "VgaPitch", 0));
-    Put(format, ParseVgaFormat(path, section, "VgaFormat", 0));
+    PutResultWord(pitch, ReadIniHexValue(path, section, "VgaPitch", 0));
+    PutResultWord(format, ParseVgaFormat(path, section, "VgaFormat", 0));
 }

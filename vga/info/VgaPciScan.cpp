@@ -7,6 +7,7 @@
 #include "vga/adapters/ChipIds.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/info/VgaInfoInternal.h"
+#include "command/ResultWord.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ struct Candidate {
 };
 
 using namespace chip_ids;
-
-void Put(uint32_t* out, uint32_t value) {
-    if (out != nullptr) {
-        *out = value;
-    }
-}
 
 bool Qualifies(long system, const Candidate& row, long instance) {
     uint32_t word = 0;
@@ -136,9 +131,9 @@ long PickPciSystem(long system) {
 }
 
 void QueryVgaInfoByEscape9x(long system, uint32_t* vendor, uint32_t* device, uint32_t* address) {
-    Put(vendor, 0);
-    Put(device, 0);
-    Put(address, 0);
+    PutResultWord(vendor, 0);
+    PutResultWord(device, 0);
+    PutResultWord(address, 0);
     Candidate rows[] = {
         {kMakerVendor, kPvkF, 0, 0},  // the chip the display driver names, when it does
         {kMakerVendor, kPvkF, 0, 0},  {kMakerVendor, kPvkJ, 0, 0},
@@ -174,15 +169,15 @@ void QueryVgaInfoByEscape9x(long system, uint32_t* vendor, uint32_t* device, uin
             }
             uint32_t bar = 0;
             vga_info::PciReadDword(pciSystem, row.vendor, row.device, n, barIndex + 4, &bar);
-            Put(vendor, row.vendor);
-            Put(device, row.device);
-            Put(address, (bar & ~0xFu) + row.offset + DesktopCorrection(row.device));
+            PutResultWord(vendor, row.vendor);
+            PutResultWord(device, row.device);
+            PutResultWord(address, (bar & ~0xFu) + row.offset + DesktopCorrection(row.device));
             return;
         }
     }
     if (vga_info::PciFind(pciSystem, kOmbrixVendor, kOmbrixGraphicsDevice, 0)) {
-        Put(vendor, kOmbrixVendor);
-        Put(device, kOmbrixGraphicsDevice);
-        Put(address, vga_info::kOmbrixFrameBuffer);
+        PutResultWord(vendor, kOmbrixVendor);
+        PutResultWord(device, kOmbrixGraphicsDevice);
+        PutResultWord(address, vga_info::kOmbrixFrameBuffer);
     }
 }

@@ -18,6 +18,7 @@
 #include "vga/driver/VgaDriver.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/system/VgaSystemBase.h"
+#include "command/ResultWord.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ constexpr uint32_t kBufferTypes[] = {
     0x44AA1C00, 0x54AA1C00, 0x042A1C80, 0x442A1C00, 0x04AA1D80, 0x44AA1D00, 0x54AA1D00,
 };
 static_assert(sizeof(kBufferTypes) == 168, "the buffer-type list is 42 words");
-
-void Put(void* result, long value) {
-    if (result != nullptr) {
-        const int32_t word = static_cast<int32_t>(value);
-        std::memcpy(result, &word, sizeof(word));
-    }
-}
 
 long AsSwitch(bool on) { return on ? VALUE_ENABLE : VALUE_DISABLE; }
 
@@ -142,7 +136,7 @@ long VgaSystemBase::InquireSystem(long item, void* result, ErrorRecord& rec) {
     AdapterList* list = GetAdapterList();
     switch (item) {
     case 2000:
-        Put(result, kVgaSystemType);
+        PutResultWord(result, kVgaSystemType);
         break;
     case 2097:
         if (result != nullptr) {
@@ -150,66 +144,66 @@ long VgaSystemBase::InquireSystem(long item, void* result, ErrorRecord& rec) {
         }
         break;
     case 2171:
-        Put(result, AdapterIndex());
+        PutResultWord(result, AdapterIndex());
         break;
     case 2053:
-        Put(result, directDraw_ == VALUE_ENABLE ? VALUE_DISABLE : VALUE_ENABLE);
+        PutResultWord(result, directDraw_ == VALUE_ENABLE ? VALUE_DISABLE : VALUE_ENABLE);
         break;
     case 2054:
-        Put(result, item2054_);
+        PutResultWord(result, item2054_);
         break;
     case 2055:
-        Put(result, bottomUpDib_);
+        PutResultWord(result, bottomUpDib_);
         break;
     case 2169:
-        Put(result, VideoMemoryMapEntries());
+        PutResultWord(result, VideoMemoryMapEntries());
         break;
     case 2002: {
         const long board = BoardOfEntry(AdapterIndex());
-        Put(result, board >= 0 ? BoardHeadCount(board) : 1);
+        PutResultWord(result, board >= 0 ? BoardHeadCount(board) : 1);
         break;
     }
     case 2018:
-        Put(result, AsSwitch(ExtraBoardOfEntry(AdapterIndex()) >= 0));
+        PutResultWord(result, AsSwitch(ExtraBoardOfEntry(AdapterIndex()) >= 0));
         break;
     case 2019: {
         const long board = ExtraBoardOfEntry(AdapterIndex());
-        Put(result, board >= 0 && BoardHasCapabilities(board) ? 1 : 0);
+        PutResultWord(result, board >= 0 && BoardHasCapabilities(board) ? 1 : 0);
         break;
     }
     case 1022:
-        Put(result, primary != nullptr
+        PutResultWord(result, primary != nullptr
                         ? static_cast<long>(reinterpret_cast<uintptr_t>(primary->Interface()))
                         : 0);
         break;
     case 2057:
-        Put(result, device != nullptr
+        PutResultWord(result, device != nullptr
                         ? static_cast<long>(reinterpret_cast<uintptr_t>(device->GetPrimaryAddress()))
                         : 0);
         break;
     case 2058:
-        Put(result, device != nullptr ? device->GetPrimaryPitch() : 0);
+        PutResultWord(result, device != nullptr ? device->GetPrimaryPitch() : 0);
         break;
     case 2059:
-        Put(result, device != nullptr ? device->GetPrimaryWidth() : 0);
+        PutResultWord(result, device != nullptr ? device->GetPrimaryWidth() : 0);
         break;
     case 2060:
-        Put(result, device != nullptr ? device->GetPrimaryHeight() : 0);
+        PutResultWord(result, device != nullptr ? device->GetPrimaryHeight() : 0);
         break;
     case 2061:
-        Put(result, device != nullptr ? device->GetPrimaryBitCount() : 0);
+        PutResultWord(result, device != nullptr ? device->GetPrimaryBitCount() : 0);
         break;
     case 2140:
-        Put(result, device != nullptr ? static_cast<long>(device->GetPrimaryFormat()) : 0);
+        PutResultWord(result, device != nullptr ? static_cast<long>(device->GetPrimaryFormat()) : 0);
         break;
     case 3195:
-        Put(result, device != nullptr ? static_cast<long>(device->MaxOverlayStretch()) : 0);
+        PutResultWord(result, device != nullptr ? static_cast<long>(device->MaxOverlayStretch()) : 0);
         break;
     case 3196:
-        Put(result, device != nullptr ? static_cast<long>(device->MinOverlayStretch()) : 0);
+        PutResultWord(result, device != nullptr ? static_cast<long>(device->MinOverlayStretch()) : 0);
         break;
     case 2062:
-        Put(result, sizeof(kBufferTypes));
+        PutResultWord(result, sizeof(kBufferTypes));
         break;
     case 2063:
         if (result != nullptr) {
@@ -220,61 +214,61 @@ long VgaSystemBase::InquireSystem(long item, void* result, ErrorRecord& rec) {
         if (result != nullptr) {
             uint32_t attribute;
             std::memcpy(&attribute, result, sizeof(attribute));
-            Put(result, AsSwitch(InBufferTypes(attribute)));
+            PutResultWord(result, AsSwitch(InBufferTypes(attribute)));
         }
         break;
     case 3103:
     case 3104:
     case 3105:
     case 3106:
-        Put(result, itemWords_[item - 3103]);
+        PutResultWord(result, itemWords_[item - 3103]);
         break;
     case 2065:
-        Put(result, device != nullptr ? 1 : 0);
+        PutResultWord(result, device != nullptr ? 1 : 0);
         break;
     case 2103:
-        Put(result, device != nullptr
+        PutResultWord(result, device != nullptr
                         ? static_cast<long>(reinterpret_cast<uintptr_t>(device->DirectDraw()))
                         : 0);
         break;
     case 3167:
-        Put(result, screenDepth_);
+        PutResultWord(result, screenDepth_);
         break;
     case 2078:
-        Put(result, colorDibOrientation_);
+        PutResultWord(result, colorDibOrientation_);
         break;
     case 2136:
-        Put(result, device != nullptr && device->SupportsOverlays() ? 1 : 0);
+        PutResultWord(result, device != nullptr && device->SupportsOverlays() ? 1 : 0);
         break;
     case 2153:
-        Put(result, device != nullptr ? static_cast<long>(device->OverlayFormats()) : 0);
+        PutResultWord(result, device != nullptr ? static_cast<long>(device->OverlayFormats()) : 0);
         break;
     case 2288: {
         const long board = ExtraBoardOfEntry(AdapterIndex());
         if (board >= 0) {
-            Put(result, BoardVideoMemorySize(board));
+            PutResultWord(result, BoardVideoMemorySize(board));
         } else {
             AdapterRecord* record = RecordOf(AdapterIndex());
-            Put(result, record != nullptr ? static_cast<long>(record->VideoMemorySize) : 0);
+            PutResultWord(result, record != nullptr ? static_cast<long>(record->VideoMemorySize) : 0);
         }
         break;
     }
     case 3197:
-        Put(result, AsSwitch(list != nullptr && list->SecondHeadAddsNoDesktop()));
+        PutResultWord(result, AsSwitch(list != nullptr && list->SecondHeadAddsNoDesktop()));
         break;
     case 3198:
-        Put(result, AsSwitch(list != nullptr && list->SeveralAdapters()));
+        PutResultWord(result, AsSwitch(list != nullptr && list->SeveralAdapters()));
         break;
     case 3216:
-        Put(result, 0);
+        PutResultWord(result, 0);
         break;
     case 2030:
-        Put(result, FrameBufferAddress());
+        PutResultWord(result, FrameBufferAddress());
         break;
     default:
         if (item >= 3200 && item <= 3215) {
             AdapterRecord* record = RecordOf(item - 3200);
-            Put(result, record != nullptr && record->OverlayInUse != 0 ? 1 : 0);
+            PutResultWord(result, record != nullptr && record->OverlayInUse != 0 ? 1 : 0);
         } else {
             InquireVgaSystem(item, result, &rec, true);
         }
@@ -286,27 +280,27 @@ long VgaSystemBase::InquireSystem(long item, void* result, ErrorRecord& rec) {
 bool VgaSystemBase::InquireVgaSystem(long item, void* result, ErrorRecord* rec, bool report) {
     switch (item) {
     case 1009:
-        Put(result, DeviceNumber());
+        PutResultWord(result, DeviceNumber());
         return true;
     case 1012:
-        Put(result, InitFlags());
+        PutResultWord(result, InitFlags());
         return true;
     case 2004:
-        Put(result, DeviceEntryTableSize());
+        PutResultWord(result, DeviceEntryTableSize());
         return true;
     case 2008:
-        Put(result, DEFAULT_HOST_SYSTEM_ID);
+        PutResultWord(result, DEFAULT_HOST_SYSTEM_ID);
         return true;
     case 2009:
-        Put(result, CORE_SYSTEM_TYPE_HOST);
+        PutResultWord(result, CORE_SYSTEM_TYPE_HOST);
         return true;
     case 2014:
-        Put(result, VALUE_DEFAULT);
+        PutResultWord(result, VALUE_DEFAULT);
         return true;
     case 2021:
     case 2022:
     case 2023:
-        Put(result, kAnyBufferSize);
+        PutResultWord(result, kAnyBufferSize);
         return true;
     case 2006:
     case 2029:
@@ -315,16 +309,16 @@ bool VgaSystemBase::InquireVgaSystem(long item, void* result, ErrorRecord* rec, 
     case 2113:
     case 2114:
     case 2138:
-        Put(result, 0);
+        PutResultWord(result, 0);
         return true;
     case 2044:
     case 2045:
     case 2130:
     case 2131:
-        Put(result, VALUE_DISABLE);
+        PutResultWord(result, VALUE_DISABLE);
         return true;
     case 2159:
-        Put(result, kPacketFormat);
+        PutResultWord(result, kPacketFormat);
         return true;
     default:
         break;
@@ -333,7 +327,7 @@ bool VgaSystemBase::InquireVgaSystem(long item, void* result, ErrorRecord* rec, 
         CoreSysInquire(DEFAULT_HOST_SYSTEM_ID, item | kCoreItemBit, result);
         return true;
     }
-    Put(result, 0);
+    PutResultWord(result, 0);
     if (report && rec != nullptr) {
         rec->SetError(220, 1);
     }
