@@ -9,3 +9,8 @@ divedu_add_test(dualhead_hardware_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/VideoScalerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HostedBoardTierTest.cpp
     LIBS chip_board_link)
+# The underlay emulation through DIVEDU.DLL over a board hosted by the stand-in core.
+divedu_add_test(underlay_emulation_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnderlayEmulationTest.cpp
+    LIBS qor_app
+    LOCKS qorini)
