@@ -96,6 +96,25 @@ TEST_F(HostedBoardTierTest, RegisterAccessesThroughTheSlotsReachTheModel) {
     EXPECT_EQ(0, QorTestTrapFailures(failures, sizeof failures)) << failures;
 }
 
+TEST_F(HostedBoardTierTest, TheIntegratedEncoderCanBeMadeToReadBackAnotherByte) {
+    ChipContext* chip = &context_;
+    const auto encoder = [chip](uint8_t reg) {
+        WriteReg8(chip, 0x3C00, 0x87);  // encoder index through the DAC
+        WriteReg8(chip, 0x3C0A, reg);
+        WriteReg8(chip, 0x3C00, 0x88);  // encoder data
+    };
+    encoder(0x05);
+    WriteReg8(chip, 0x3C0A, 0x40);
+    EXPECT_EQ(0x40, ReadReg8(chip, 0x3C0A));
+    EXPECT_EQ(1, QorTestBoardTvEncoderFault(0, 0x05, 0x81));
+    encoder(0x05);
+    EXPECT_EQ(0xC1, ReadReg8(chip, 0x3C0A));
+    encoder(0x06);
+    WriteReg8(chip, 0x3C0A, 0x40);
+    EXPECT_EQ(0x40, ReadReg8(chip, 0x3C0A)) << "only the register named";
+    EXPECT_EQ(0, QorTestBoardTvEncoderFault(1, 0x05, 0x81)) << "no such board";
+}
+
 TEST_F(HostedBoardTierTest, FrameBufferAccessesLandInPlainMemory) {
     ChipContext* chip = &context_;
     const PlatformServiceTable& platform = *chip->Services.Platform;
