@@ -22,6 +22,9 @@ constexpr long kAllBands = -1;
 constexpr long kBandSelectors[3] = {0x1000, 0x2000, 0x4000};
 // Sides and sizes past these are absurd; refusing them first keeps every product in range.
 constexpr long kMaxSide = 1L << 22;
+// A single row may be longer: the chip layer maps each aperture, a 32 MB frame buffer among
+// them, as one row of bytes.
+constexpr long kMaxRow = 1L << 30;
 constexpr uint64_t kMaxAllocation = uint64_t{256} << 20;
 constexpr uint64_t kAddressSpace = uint64_t{1} << 32;
 
@@ -159,7 +162,8 @@ bool CheckShape(const BufferShape& shape, const char* caller, int* elementBytes,
         Refuse("A buffer has 1 or 3 bands.", caller);
         return false;
     }
-    if (shape.sizeX < 1 || shape.sizeY < 1 || shape.sizeX > kMaxSide || shape.sizeY > kMaxSide) {
+    if (shape.sizeX < 1 || shape.sizeY < 1 || shape.sizeY > kMaxSide ||
+        shape.sizeX > (shape.sizeY == 1 ? kMaxRow : kMaxSide)) {
         Refuse("Buffer size out of range.", caller);
         return false;
     }

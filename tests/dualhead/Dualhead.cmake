@@ -1,9 +1,16 @@
 # The dual-head outputs' hardware objects (white-box): the precise timer on the real counter,
-# register access and the register shadow on the simulated board, the video scalers.
+# register access and the register shadow on the simulated board, the video scalers, and the
+# layer's own platform accessors over a board hosted by the stand-in core.
 divedu_add_test(dualhead_hardware_test WHITEBOX
     SOURCES
         ${PROJECT_SOURCE_DIR}/tests/chip/ChipTestBoard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PreciseTimerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RegisterAccessTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VideoScalerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HostedBoardTierTest.cpp
     LIBS chip_board_link)
+# The underlay emulation through DIVEDU.DLL over a board hosted by the stand-in core.
+divedu_add_test(underlay_emulation_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnderlayEmulationTest.cpp
+    LIBS qor_app
+    LOCKS qorini)

@@ -213,6 +213,15 @@ long QOR_CALL QorTestBoardDac(long board, long index);
 // one a line, cut to size - 1 and terminated; the whole length, -1 for no such board.
 long QOR_CALL QorTestBoardLog(long board, char* buffer, long size);
 void QOR_CALL QorTestBoardClearLog(long board);
+// Bits of an integrated-encoder register that read back inverted from now on: 1, or 0 for no
+// such board or register.
+long QOR_CALL QorTestBoardTvEncoderFault(long board, long reg, long flipMask);
+// Plain accesses into a hosted register range are served by a vectored exception handler
+// while a board is hosted. What it refused (an instruction it does not decode, an access
+// running past the range) since the last reset, one line each with the fault address and the
+// instruction's bytes, cut and terminated as QorTestBoardLog; the whole length. A refused
+// access goes on to the next handler.
+long QOR_CALL QorTestTrapFailures(char* buffer, long size);
 
 // Back to a fresh core: version 7.0, no host-system answers set, empty log, real time, no
 // injected failures, no pending error for the calling thread, every buffer of the core's own

@@ -11,6 +11,7 @@
 #include "standins/core/CoreState.h"
 #include "standins/core/PhysicalMap.h"
 #include "standins/core/app/QorTestApi.h"
+#include "standins/core/hosting/RegisterTrap.h"
 
 using standin::boards::BoardIdentity;
 using standin::boards::SimBoard;
@@ -131,6 +132,8 @@ void UnhostAll() {
         ModelGuard guard;
         boards.swap(g_boards);
     }
+    RemoveRegisterTrap();
+    ClearTrapFailures();
     for (Hosted& hosted : boards) {
         UnmapPhysical(hosted.registerPhysical, nullptr);
         UnmapPhysical(hosted.frameBufferPhysical, nullptr);
@@ -166,7 +169,7 @@ extern "C" long QOR_CALL QorTestHostBoard(const QorTestHostedBoard* description)
     }
     if (standin::MapPhysical(identity.frameBufferPhysical, identity.frameBufferSize, nullptr) ==
             nullptr ||
-        standin::hosting::AddToBus(*board) < 0) {
+        !standin::hosting::InstallRegisterTrap() || standin::hosting::AddToBus(*board) < 0) {
         standin::UnmapPhysical(identity.frameBufferPhysical, nullptr);
         standin::UnmapPhysical(identity.registerPhysical, nullptr);
         VirtualFree(registers, 0, MEM_RELEASE);
@@ -238,4 +241,24 @@ extern "C" void QOR_CALL QorTestBoardClearLog(long board) {
     if (standin::hosting::Hosted* hosted = standin::hosting::Find(board)) {
         hosted->board->ClearLogs();
     }
+}
+
+extern "C" long QOR_CALL QorTestBoardTvEncoderFault(long board, long reg, long flipMask) {
+    ModelGuard guard;
+    standin::hosting::Hosted* hosted = standin::hosting::Find(board);
+    if (hosted == nullptr || reg < 0 || reg > 255) {
+        return 0;
+    }
+    hosted->board->SetTvEncoderFault(static_cast<uint8_t>(reg), static_cast<uint8_t>(flipMask));
+    return 1;
+}
+
+extern "C" long QOR_CALL QorTestTrapFailures(char* buffer, long size) {
+    const std::string text = standin::hosting::TrapFailures();
+    if (buffer != nullptr && size > 0) {
+        const size_t copied = std::min(text.size(), size_t(size - 1));
+        std::memcpy(buffer, text.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<long>(text.size());
 }

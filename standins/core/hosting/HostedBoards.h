@@ -1,7 +1,8 @@
 // Boards of the simulated model (standins/boards/SimBoard.h) hosted by the stand-in core, so
 // that DIVEDU.DLL reaches them as it would reach the hardware: each board is on the core's PCI
 // bus, its frame-buffer BAR is plain memory in the physical map, and its 16 KB register BAR is
-// mapped over a host range that no plain access may touch. The core's element operations on a
+// mapped over a host range that no access reaches directly: plain loads and stores there fault
+// and are served by the register trap (RegisterTrap.h), and the core's element operations on a
 // buffer over that range reach the model element by element. One lock serialises the models.
 #pragma once
 
