@@ -9,8 +9,9 @@ divedu_add_test(dualhead_hardware_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/VideoScalerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HostedBoardTierTest.cpp
     LIBS chip_board_link)
-# The underlay emulation through DIVEDU.DLL over a board hosted by the stand-in core.
-divedu_add_test(underlay_emulation_test
+# The underlay emulation through DIVEDU.DLL over a board hosted by the stand-in core. It sets
+# qor.ini's EmulateWinCeUnderlay, so it runs in a prefix of its own.
+divedu_add_test(underlay_emulation_test OWN_SETTINGS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnderlayEmulationTest.cpp
     LIBS qor_app
     LOCKS qorini)
