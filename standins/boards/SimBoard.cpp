@@ -303,7 +303,16 @@ uint8_t SimBoard::PinLevels() {
         levels = static_cast<uint8_t>(pinBuses_[i]->Clock() ? levels | clock : levels & ~clock);
         levels = static_cast<uint8_t>(pinBuses_[i]->Data() ? levels | data : levels & ~data);
     }
+    const uint8_t driven = static_cast<uint8_t>(dac_[kPinDirection] & ~dac_[kPinData]);
+    const uint8_t low = static_cast<uint8_t>((driven | pulledPins_) & devicePins_);
+    levels = static_cast<uint8_t>((levels & ~devicePins_) | (devicePins_ & ~low));
     return levels;
+}
+
+void SimBoard::SetPinPull(uint8_t pin, bool low) {
+    const uint8_t bit = static_cast<uint8_t>(1u << (pin & 7));
+    devicePins_ = static_cast<uint8_t>(devicePins_ | bit);
+    pulledPins_ = static_cast<uint8_t>(low ? pulledPins_ | bit : pulledPins_ & ~bit);
 }
 
 void SimBoard::OnRegisterWrite(uint32_t offset, std::function<void(uint32_t)> hook) {
