@@ -7,6 +7,7 @@
 #include "chip/bios/BiosServices.h"
 #include "chip/core/ChipContext.h"
 #include "chip/crtc/CrtcServices.h"
+#include "chip/detect/DeviceServices.h"
 #include "chip/dac/DacServices.h"
 #include "chip/edid/EdidServices.h"
 #include "chip/i2c/I2cEngine.h"
@@ -176,8 +177,22 @@ TvServiceTable g_tvServices = {
     .TvProgramStandardOnly = nullptr,
 };
 
-// With the second output device, peripheral detection and the PvkG set.
-SecondOutputServiceTable g_secondOutputServices = {};
+// The byte and register reads; enabling, routing and the chip's register 9 come with the
+// output switching.
+SecondOutputServiceTable g_secondOutputServices = {
+    .SecondDeviceEnable = nullptr,
+    .SecondDeviceRouteDac = nullptr,
+    .SecondDeviceReadByte = SecondDeviceReadByte,
+    .SecondDeviceWriteByte = SecondDeviceWriteByte,
+    .SecondDeviceIsReady = nullptr,
+    .SecondDeviceReadReg = SecondDeviceReadReg,
+    .SecondDeviceWriteReg = nullptr,
+    .SecondDeviceReadId = SecondDeviceReadId,
+    .SecondDeviceSetReg9Mode = nullptr,
+    .SecondDeviceCheckReg9 = nullptr,
+};
+
+// With peripheral detection and the PvkG set.
 DetectionServiceTable g_detectionServices = {};
 
 EdidServiceTable g_edidServices = {

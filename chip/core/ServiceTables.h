@@ -188,16 +188,17 @@ struct TvServiceTable {
     ChipService TvProgramStandardOnly;
 };
 
-// Kind 7: the second output device, with its work.
+// Kind 7: the second output device. The byte and register reads are here; the rest comes
+// with the output switching.
 struct SecondOutputServiceTable {
     ChipService SecondDeviceEnable;
     ChipService SecondDeviceRouteDac;
-    ChipService SecondDeviceReadByte;
-    ChipService SecondDeviceWriteByte;
+    ChipStatus (*SecondDeviceReadByte)(ChipContext*, uint8_t* value);
+    ChipStatus (*SecondDeviceWriteByte)(ChipContext*, uint8_t value);
     ChipService SecondDeviceIsReady;
-    ChipService SecondDeviceReadReg;
+    ChipStatus (*SecondDeviceReadReg)(ChipContext*, uint8_t reg, uint8_t* value);
     ChipService SecondDeviceWriteReg;
-    ChipService SecondDeviceReadId;
+    ChipStatus (*SecondDeviceReadId)(ChipContext*, uint32_t* id);
     ChipService SecondDeviceSetReg9Mode;
     ChipService SecondDeviceCheckReg9;
 };
