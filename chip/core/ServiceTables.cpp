@@ -7,6 +7,7 @@
 #include "chip/bios/BiosServices.h"
 #include "chip/core/ChipContext.h"
 #include "chip/crtc/CrtcServices.h"
+#include "chip/detect/DetectServices.h"
 #include "chip/detect/DeviceServices.h"
 #include "chip/dac/DacServices.h"
 #include "chip/edid/EdidServices.h"
@@ -192,8 +193,21 @@ SecondOutputServiceTable g_secondOutputServices = {
     .SecondDeviceCheckReg9 = nullptr,
 };
 
-// With peripheral detection and the PvkG set.
-DetectionServiceTable g_detectionServices = {};
+DetectionServiceTable g_detectionServices = {
+    .DetectPeripherals = DetectPeripherals,
+    .DetectTvEncoder = DetectTvEncoder,
+    .DetectD8Device = DetectD8Device,
+    .DetectSecondDevicePort = DetectSecondDevicePort,
+    .SetD8DeviceFlags = SetD8DeviceFlags,
+    .DetectIdDevice = DetectIdDevice,
+    .Detect3E40Device = Detect3E40Device,
+    .SetD8DeviceFlagsHigh = SetD8DeviceFlagsHigh,
+    .DetectC0Device = DetectC0Device,
+    .Detect40Device = Detect40Device,
+    .DetectSecondDeviceChip = DetectSecondDeviceChip,
+};
+
+// With the PvkG set.
 
 EdidServiceTable g_edidServices = {
     .CountEdid1EstablishedModes = CountEdid1EstablishedModes,

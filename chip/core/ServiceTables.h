@@ -203,19 +203,20 @@ struct SecondOutputServiceTable {
     ChipService SecondDeviceCheckReg9;
 };
 
-// Kind 8: peripheral detection, with its work.
+// Kind 8: peripheral detection. Slots 1 to 10 report through a found byte.
+using DetectService = ChipStatus (*)(ChipContext*, uint8_t* found);
 struct DetectionServiceTable {
-    ChipService DetectPeripherals;
-    ChipService DetectTvEncoder;
-    ChipService DetectD8Device;
-    ChipService DetectSecondDevicePort;
-    ChipService SetD8DeviceFlags;
-    ChipService DetectIdDevice;
-    ChipService Detect3E40Device;
-    ChipService SetD8DeviceFlagsHigh;
-    ChipService DetectC0Device;
-    ChipService Detect40Device;
-    ChipService DetectSecondDeviceChip;
+    ChipStatus (*DetectPeripherals)(ChipContext*);
+    DetectService DetectTvEncoder;
+    DetectService DetectD8Device;
+    DetectService DetectSecondDevicePort;
+    DetectService SetD8DeviceFlags;
+    DetectService DetectIdDevice;
+    DetectService Detect3E40Device;
+    DetectService SetD8DeviceFlagsHigh;
+    DetectService DetectC0Device;
+    DetectService Detect40Device;
+    DetectService DetectSecondDeviceChip;
 };
 
 // Kind 9: EDID decoding (slots 0 to 20, 39) and monitor identification (21 to 38).

@@ -2,4 +2,5 @@
 # device of 16-bit registers.
 target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IdDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PeripheralDetect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SecondDevice.cpp)

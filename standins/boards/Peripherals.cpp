@@ -104,16 +104,19 @@ uint8_t CommandRegisterDevice::Send() {
 }
 
 PinSixDevice::PinSixDevice(SimBoard& board) : board_(board) {
-    board_.SetPinPull(kPin, false);
     board_.OnRegisterWrite(kSelect, [this](uint32_t value) { OnSelect(static_cast<uint8_t>(value)); });
     board_.OnRegisterWrite(kControl,
                            [this](uint32_t value) { OnControl(static_cast<uint8_t>(value)); });
 }
 
 void PinSixDevice::OnSelect(uint8_t value) {
+    const bool began = (select_ & kSelectBit) == 0 && (value & kSelectBit) != 0;
     const bool ended = (select_ & kSelectBit) != 0 && (value & kSelectBit) == 0;
     select_ = value;
-    if (ended && (control_ & kAskBit) == 0) {
+    if (began) {
+        released_ = false;
+    }
+    if (ended && !released_ && (control_ & kAskBit) == 0) {
         answering_ = true;
         ++answers_;
         board_.SetPinPull(kPin, true);
@@ -125,6 +128,7 @@ void PinSixDevice::OnControl(uint8_t value) {
     control_ = value;
     if (pulsed && (select_ & kSelectBit) != 0) {
         answering_ = false;
+        released_ = true;
         board_.SetPinPull(kPin, false);
     }
 }

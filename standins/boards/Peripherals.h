@@ -99,7 +99,7 @@ private:
 
 // The device on pin 6: byte registers 0x3E40 (bit 0 selects it) and 0x3E43 of the aperture.
 // A select that ends while 0x3E43 bit 2 is clear asks it to answer: it pulls pin 6 low. A
-// pulse of 0x3E43 bit 6 while it is selected lets the pin go.
+// pulse of 0x3E43 bit 6 while it is selected lets the pin go, and that select asks nothing.
 class PinSixDevice {
 public:
     static constexpr uint32_t kSelect = 0x3E40;
@@ -119,6 +119,7 @@ private:
     uint8_t select_ = 0;
     uint8_t control_ = 0;
     bool answering_ = false;
+    bool released_ = false;
     uint32_t answers_ = 0;
 };
 

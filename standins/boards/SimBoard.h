@@ -134,8 +134,8 @@ public:
         return added;
     }
 
-    // A device sits on a general-purpose pin (bit number) and holds it low or lets it go; while
-    // the DAC does not drive that pin low it reads as the device leaves it.
+    // A device on a general-purpose pin (bit number) holds it low or lets it go. Pins are open
+    // drain: one reads high unless the DAC drives it low or a device or bus pulls it.
     void SetPinPull(uint8_t pin, bool low);
 
 private:
@@ -174,7 +174,6 @@ private:
     Pll systemPll_;
     Pll pixelPll_;
     uint8_t sense_ = 0;
-    uint8_t devicePins_ = 0;
     uint8_t pulledPins_ = 0;
     std::array<uint8_t, 256> tvEncoder_{};
     std::array<uint8_t, 256> tvFaults_{};

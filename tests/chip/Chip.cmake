@@ -22,4 +22,5 @@ divedu_add_test(chip_layer_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/DdcReadTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MonitorIdentifyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PeripheralDeviceTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PeripheralDetectTest.cpp
     LIBS chip_board_link)
