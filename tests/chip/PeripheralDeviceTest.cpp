@@ -3,7 +3,9 @@
 // gives.
 
 #include "ChipTestBoard.h"
+#include "chip/detect/DetectServices.h"
 #include "chip/detect/DeviceServices.h"
+#include "chip/platform/ApertureRegs.h"
 #include "standins/boards/Peripherals.h"
 
 namespace chiptest {
@@ -76,6 +78,48 @@ TEST_F(PeripheralDevice, AFailedResetStopsTheInitialisation) {
     chip.Status = kChipOk;
     EXPECT_EQ(WriteI2cDeviceReg(&chip, 7, 1), kIdDeviceWriteFailed);
     EXPECT_TRUE(device.Accesses().empty());
+}
+
+// The feature bit goes to the second output device's port when detection found one, on a
+// board without the second-output table too, else to the control register.
+TEST_F(PeripheralDevice, FeatureBitOnThePortOrTheControlRegister) {
+    const struct {
+        const char* name;
+        uint32_t device;
+        uint32_t outputs;
+        uint8_t port;  // 0: none
+        uint8_t options;
+        ChipStatus status;
+        uint8_t latch;
+        uint32_t control;
+    } cases[] = {
+        {.name = "PvkH port", .device = 0x0550, .outputs = kOutputFeatureBit, .port = 0x74,
+         .options = 0, .status = kChipOk, .latch = 0x13 | 0xA8, .control = 0},
+        {.name = "PvkD port, option", .device = 0x0530, .outputs = kOutputFeatureBit,
+         .port = 0x4C, .options = kBoardOptionSecondDevice, .status = kChipOk,
+         .latch = 0x13 | 0xA8, .control = 0},
+        {.name = "no port", .device = 0x0550, .outputs = kOutputFeatureBit, .port = 0,
+         .options = 0, .status = kChipOk, .latch = 0, .control = kControlFeatureBit},
+        {.name = "not allowed", .device = 0x0550, .outputs = 0, .port = 0x74, .options = 0,
+         .status = kChipFeatureBitAbsent, .latch = 0x13, .control = 0},
+    };
+    for (const auto& c : cases) {
+        ChipContext& chip = Bind(Identity(c.device));
+        chip.BoardOptions = c.options;
+        chip.OutputCapabilities = c.outputs;
+        standin::boards::PortDevice* port = nullptr;
+        if (c.port != 0) {
+            port = &board().AddDevice<standin::boards::PortDevice>(
+                Bus1(), static_cast<uint8_t>(c.port >> 1), VirtualNow);
+        }
+        ASSERT_EQ(DetectPeripherals(&chip), kChipOk);
+        SecondDeviceWriteByte(&chip, 0x13);
+        EXPECT_EQ(ChipEnableFeatureBit(&chip), c.status) << c.name;
+        if (port != nullptr) {
+            EXPECT_EQ(port->Latch(), c.latch) << c.name;
+        }
+        EXPECT_EQ(board().Dword(kRegControl) & kControlFeatureBit, c.control) << c.name;
+    }
 }
 
 }  // namespace
