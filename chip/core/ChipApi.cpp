@@ -4,6 +4,8 @@
 
 #include "chip/core/ChipBind.h"
 #include "chip/core/ChipContext.h"
+#include "chip/detect/DetectServices.h"
+#include "chip/detect/DeviceServices.h"
 #include "chip/platform/ApertureRegs.h"
 #include "chip/platform/RegAccess.h"
 #include "vga/adapters/ChipIds.h"
@@ -13,7 +15,8 @@ namespace {
 constexpr uint32_t kLayerVersion = 1;
 
 // Second-output devices found by detection, which carry the feature bit on their port.
-constexpr uint32_t kFoundSecondOutputPort = (1u << 13) | (1u << 14);
+constexpr uint32_t kFoundSecondOutputPort = kFoundSecondDevice | kFoundSecondDeviceOption;
+constexpr uint8_t kPortFeatureBits = 0xA8;
 
 bool IsLayerDevice(uint32_t ids) {
     if ((ids & 0xFFFF) != chip_ids::kMakerVendor) {
@@ -173,9 +176,11 @@ ChipStatus ChipEnableFeatureBit(ChipContext* context) {
         return SetStatus(context, kChipFeatureBitAbsent);
     }
     if ((context->FoundDevices & kFoundSecondOutputPort) != 0) {
-        // The second output device's port byte is reached with the second-output service,
-        // which this layer does not have yet.
-        return ChipNotSupported(context);
+        // The byte operations themselves, not the second-output table: PvkH boards carry the
+        // device without having the table.
+        uint8_t port = 0;
+        SecondDeviceReadByte(context, &port);
+        return SecondDeviceWriteByte(context, static_cast<uint8_t>(port | kPortFeatureBits));
     }
     WriteReg32(context, kRegControl, ReadReg32(context, kRegControl) | kControlFeatureBit);
     return context->Status;

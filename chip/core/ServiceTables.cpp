@@ -7,6 +7,8 @@
 #include "chip/bios/BiosServices.h"
 #include "chip/core/ChipContext.h"
 #include "chip/crtc/CrtcServices.h"
+#include "chip/detect/DetectServices.h"
+#include "chip/detect/DeviceServices.h"
 #include "chip/dac/DacServices.h"
 #include "chip/edid/EdidServices.h"
 #include "chip/i2c/I2cEngine.h"
@@ -176,9 +178,36 @@ TvServiceTable g_tvServices = {
     .TvProgramStandardOnly = nullptr,
 };
 
-// With the second output device, peripheral detection and the PvkG set.
-SecondOutputServiceTable g_secondOutputServices = {};
-DetectionServiceTable g_detectionServices = {};
+// The byte and register reads; enabling, routing and the chip's register 9 come with the
+// output switching.
+SecondOutputServiceTable g_secondOutputServices = {
+    .SecondDeviceEnable = nullptr,
+    .SecondDeviceRouteDac = nullptr,
+    .SecondDeviceReadByte = SecondDeviceReadByte,
+    .SecondDeviceWriteByte = SecondDeviceWriteByte,
+    .SecondDeviceIsReady = nullptr,
+    .SecondDeviceReadReg = SecondDeviceReadReg,
+    .SecondDeviceWriteReg = nullptr,
+    .SecondDeviceReadId = SecondDeviceReadId,
+    .SecondDeviceSetReg9Mode = nullptr,
+    .SecondDeviceCheckReg9 = nullptr,
+};
+
+DetectionServiceTable g_detectionServices = {
+    .DetectPeripherals = DetectPeripherals,
+    .DetectTvEncoder = DetectTvEncoder,
+    .DetectD8Device = DetectD8Device,
+    .DetectSecondDevicePort = DetectSecondDevicePort,
+    .SetD8DeviceFlags = SetD8DeviceFlags,
+    .DetectIdDevice = DetectIdDevice,
+    .Detect3E40Device = Detect3E40Device,
+    .SetD8DeviceFlagsHigh = SetD8DeviceFlagsHigh,
+    .DetectC0Device = DetectC0Device,
+    .Detect40Device = Detect40Device,
+    .DetectSecondDeviceChip = DetectSecondDeviceChip,
+};
+
+// With the PvkG set.
 
 EdidServiceTable g_edidServices = {
     .CountEdid1EstablishedModes = CountEdid1EstablishedModes,

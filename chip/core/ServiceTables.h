@@ -188,33 +188,35 @@ struct TvServiceTable {
     ChipService TvProgramStandardOnly;
 };
 
-// Kind 7: the second output device, with its work.
+// Kind 7: the second output device. The byte and register reads are here; the rest comes
+// with the output switching.
 struct SecondOutputServiceTable {
     ChipService SecondDeviceEnable;
     ChipService SecondDeviceRouteDac;
-    ChipService SecondDeviceReadByte;
-    ChipService SecondDeviceWriteByte;
+    ChipStatus (*SecondDeviceReadByte)(ChipContext*, uint8_t* value);
+    ChipStatus (*SecondDeviceWriteByte)(ChipContext*, uint8_t value);
     ChipService SecondDeviceIsReady;
-    ChipService SecondDeviceReadReg;
+    ChipStatus (*SecondDeviceReadReg)(ChipContext*, uint8_t reg, uint8_t* value);
     ChipService SecondDeviceWriteReg;
-    ChipService SecondDeviceReadId;
+    ChipStatus (*SecondDeviceReadId)(ChipContext*, uint32_t* id);
     ChipService SecondDeviceSetReg9Mode;
     ChipService SecondDeviceCheckReg9;
 };
 
-// Kind 8: peripheral detection, with its work.
+// Kind 8: peripheral detection. Slots 1 to 10 report through a found byte.
+using DetectService = ChipStatus (*)(ChipContext*, uint8_t* found);
 struct DetectionServiceTable {
-    ChipService DetectPeripherals;
-    ChipService DetectTvEncoder;
-    ChipService DetectD8Device;
-    ChipService DetectSecondDevicePort;
-    ChipService SetD8DeviceFlags;
-    ChipService DetectIdDevice;
-    ChipService Detect3E40Device;
-    ChipService SetD8DeviceFlagsHigh;
-    ChipService DetectC0Device;
-    ChipService Detect40Device;
-    ChipService DetectSecondDeviceChip;
+    ChipStatus (*DetectPeripherals)(ChipContext*);
+    DetectService DetectTvEncoder;
+    DetectService DetectD8Device;
+    DetectService DetectSecondDevicePort;
+    DetectService SetD8DeviceFlags;
+    DetectService DetectIdDevice;
+    DetectService Detect3E40Device;
+    DetectService SetD8DeviceFlagsHigh;
+    DetectService DetectC0Device;
+    DetectService Detect40Device;
+    DetectService DetectSecondDeviceChip;
 };
 
 // Kind 9: EDID decoding (slots 0 to 20, 39) and monitor identification (21 to 38).

@@ -45,6 +45,11 @@ void I2cBus::HoldDataLow(bool on) {
     Settle(lastClock_, lastData_);
 }
 
+void I2cBus::LinkLines(bool on) {
+    linked_ = on;
+    Settle(lastClock_, lastData_);
+}
+
 void I2cBus::ClearLog() {
     events_.clear();
     masterTrace_.clear();
@@ -76,10 +81,14 @@ bool I2cBus::ClockLevel() {
     if (!stretched) {
         stretchUntil_ = 0;
     }
-    return !(masterClockLow_ || holdClock_ || stretched);
+    const bool dataPulled = linked_ && (masterDataLow_ || holdData_ || slaveDataLow_);
+    return !(masterClockLow_ || holdClock_ || stretched || dataPulled);
 }
 
-bool I2cBus::DataLevel() const { return !(masterDataLow_ || holdData_ || slaveDataLow_); }
+bool I2cBus::DataLevel() const {
+    const bool clockPulled = linked_ && (masterClockLow_ || holdClock_);
+    return !(masterDataLow_ || holdData_ || slaveDataLow_ || clockPulled);
+}
 
 // The clock first, then the data line: a slave changes data only while the clock is low, so
 // a data change with the clock high is the master's start or stop.

@@ -62,6 +62,8 @@ public:
     void HoldDataLow(bool on);
     // Slow devices: a clock pulse counts only when it stays high this long (0: every pulse).
     void SetMinimumClockHigh(uint32_t microseconds) { minimumHigh_ = microseconds; }
+    // Lines joined by a fault of the wiring: whatever pulls one line low pulls both.
+    void LinkLines(bool on);
 
     const std::vector<I2cEvent>& Events() const { return events_; }
     // The transactions as text: "S 6D+ 80+ P" (start, bytes with + for acknowledged and - for
@@ -91,6 +93,7 @@ private:
     bool holdData_ = false;
     uint64_t stretchUntil_ = 0;
     uint32_t minimumHigh_ = 0;
+    bool linked_ = false;
     uint64_t riseAt_ = 0;
     bool risePending_ = false;
     bool lastClock_ = true;

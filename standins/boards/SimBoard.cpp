@@ -294,8 +294,10 @@ void SimBoard::DrivePins() {
     }
 }
 
+// Open drain: a pin reads high unless the DAC drives it low or something on it pulls it.
 uint8_t SimBoard::PinLevels() {
-    uint8_t levels = dac_[kPinData];
+    const uint8_t driven = static_cast<uint8_t>(dac_[kPinDirection] & ~dac_[kPinData]);
+    uint8_t levels = static_cast<uint8_t>(~(driven | pulledPins_));
     for (int i = 0; i < 3; ++i) {
         const PinPairs& pins = kPinPairs[i];
         const uint8_t clock = static_cast<uint8_t>(1u << pins.clockBit);
@@ -304,6 +306,11 @@ uint8_t SimBoard::PinLevels() {
         levels = static_cast<uint8_t>(pinBuses_[i]->Data() ? levels | data : levels & ~data);
     }
     return levels;
+}
+
+void SimBoard::SetPinPull(uint8_t pin, bool low) {
+    const uint8_t bit = static_cast<uint8_t>(1u << (pin & 7));
+    pulledPins_ = static_cast<uint8_t>(low ? pulledPins_ | bit : pulledPins_ & ~bit);
 }
 
 void SimBoard::OnRegisterWrite(uint32_t offset, std::function<void(uint32_t)> hook) {

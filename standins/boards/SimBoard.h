@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "standins/boards/FrameBufferModel.h"
@@ -123,6 +124,19 @@ public:
     PortDevice& AddPortDevice(uint8_t address8, uint8_t clockBit, uint8_t dataBit);
     Eeprom24C02& AddEeprom(I2cBus& bus, uint8_t address7 = 0x50);
     ExternalTvEncoder& AddExternalTvEncoder(uint8_t address8, uint8_t version);
+    // Any other device on a bus, kept by the board.
+    template <typename Device, typename... Args>
+    Device& AddDevice(I2cBus& bus, Args&&... args) {
+        auto device = std::make_unique<Device>(std::forward<Args>(args)...);
+        Device& added = *device;
+        bus.Attach(device.get());
+        slaves_.push_back(std::move(device));
+        return added;
+    }
+
+    // A device on a general-purpose pin (bit number) holds it low or lets it go. Pins are open
+    // drain: one reads high unless the DAC drives it low or a device or bus pulls it.
+    void SetPinPull(uint8_t pin, bool low);
 
 private:
     struct Pll {
@@ -160,6 +174,7 @@ private:
     Pll systemPll_;
     Pll pixelPll_;
     uint8_t sense_ = 0;
+    uint8_t pulledPins_ = 0;
     std::array<uint8_t, 256> tvEncoder_{};
     std::array<uint8_t, 256> tvFaults_{};
 

@@ -21,4 +21,6 @@ divedu_add_test(chip_layer_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/EdidDecodeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DdcReadTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MonitorIdentifyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PeripheralDeviceTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PeripheralDetectTest.cpp
     LIBS chip_board_link)
