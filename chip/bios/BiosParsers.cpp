@@ -210,6 +210,56 @@ ChipStatus ParseBiosParamsV2(ChipContext* context) {
     return context->Status;
 }
 
+ChipStatus UnpackBiosParamsV3(ChipContext* context, BiosParamsV3* params) {
+    const uint8_t* block = context->BiosParams;
+    std::memcpy(params->Head, block, sizeof params->Head);
+    params->Options46 = Dword(block, 46);
+    const uint32_t clocks[3] = {55, 65, 75};
+    for (uint32_t i = 0; i < 3; ++i) {
+        params->ClockBytes[i] = block[clocks[i]];
+        params->ClockOptions[i] = Dword(block, clocks[i] + 2);
+        params->ClockWord2[i] = Dword(block, clocks[i] + 6);
+    }
+    std::memcpy(params->Bytes50To55, block + 50, sizeof params->Bytes50To55);
+    std::memcpy(params->Bytes85To92, block + 85, sizeof params->Bytes85To92);
+    params->Byte127 = block[127];
+    return context->Status;
+}
+
+ChipStatus ParseBiosParamsV3(ChipContext* context) {
+    BiosParamsV3 params{};
+    UnpackBiosParamsV3(context, &params);
+    ReadCommonFields(context);
+    ReadField3(context);
+    const uint8_t* head = params.Head;
+    const auto fourThousands = [](uint8_t b, uint32_t otherwise) {
+        return b == kClockNotGiven ? otherwise : b * 4000u;
+    };
+    context->PixelPllLimit = fourThousands(head[39], kDefaultPllLimitKhz);
+    context->SystemPllLimit = fourThousands(head[38], context->PixelPllLimit);
+    uint32_t previous = context->PixelPllLimit;
+    for (uint32_t i = 0; i < 4; ++i) {
+        previous = context->DepthClockLimit[i] = fourThousands(head[40 + i], previous);
+    }
+    const uint32_t options = params.Bytes50To55[53 - 50];
+    context->OptionWord3 = (options & 0x40) << 22 | (options & 0x80) << 15 | (options & 0x38) << 7;
+    for (uint32_t i = 0; i < 3; ++i) {
+        MakeClockRecordV3(context, params.ClockBytes[i], params.ClockOptions[i],
+                          &context->BiosClocks[i]);
+        context->BiosClocks[i].Words[2] = params.ClockWord2[i];
+    }
+    const uint8_t* tail = params.Bytes85To92;
+    context->OptionWord5 = OptionWord5Of(tail[86 - 85], tail[87 - 85]);
+    context->DacOptions = tail[90 - 85];
+    context->BoardOptions = tail[91 - 85];
+    const uint8_t board = tail[92 - 85];
+    context->PllReference = (board & 1) != 0 ? kReference14318 : kReference27000;
+    context->MemorySize = (4u * kMegabyte) << ((board >> 2) & 3);
+    context->MemoryType = (board & 0x10) != 0 ? 5 : 2;
+    RunCapabilityHook(context);
+    return context->Status;
+}
+
 ChipStatus ParseBiosParamsV4(ChipContext* context) {
     uint8_t* block = context->BiosParams;
     ReadCommonFields(context);

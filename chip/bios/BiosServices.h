@@ -25,10 +25,24 @@ ChipStatus ReadBiosVersion(ChipContext* context, uint32_t* version);
 // A built-in block in BiosParams.
 ChipStatus SetBiosDefaults(ChipContext* context);
 
-// Layout 1 (PvkA, PvkB, PvkC, the old block converted first), 2 (PvkH, PvkD) and 4 (PvkG,
-// PvkJ).
+// Layout 3's packed block in an aligned record: the bytes and dwords that its parser reads.
+struct BiosParamsV3 {
+    uint8_t Head[46];  // bytes 0-45 as they are
+    uint32_t Options46;
+    uint32_t ClockOptions[3];  // dwords 57, 67, 77
+    uint32_t ClockWord2[3];    // dwords 61, 71, 81
+    uint8_t Bytes50To55[6];
+    uint8_t ClockBytes[3];     // 55, 65, 75
+    uint8_t Bytes85To92[8];
+    uint8_t Byte127;
+};
+ChipStatus UnpackBiosParamsV3(ChipContext* context, BiosParamsV3* params);
+
+// Layout 1 (PvkA, PvkB, PvkC, the old block converted first), 2 (PvkH, PvkD), 3 (PvkF) and 4
+// (PvkG, PvkJ).
 ChipStatus ParseBiosParamsV1(ChipContext* context);
 ChipStatus ParseBiosParamsV2(ChipContext* context);
+ChipStatus ParseBiosParamsV3(ChipContext* context);
 ChipStatus ParseBiosParamsV4(ChipContext* context);
 // The old 64-byte block (first byte 0x40) rewritten in the current layout; others unchanged.
 ChipStatus ConvertBiosParamsV0(ChipContext* context, uint8_t* block);

@@ -99,6 +99,12 @@ uint8_t SimBoard::RegRead8(uint32_t offset) {
         return 0;
     }
     ++reads_[offset];
+    for (RegisterModel* model : registerModels_) {
+        uint8_t value = 0;
+        if (model->Read(offset, &value)) {
+            return value;
+        }
+    }
     return ReadByte(offset);
 }
 
@@ -118,6 +124,11 @@ void SimBoard::RegWrite8(uint32_t offset, uint8_t value) {
     // poll of millions of indexed reads does not fill the log with its index writes.
     if (offset != kDacIndex && offset != kDacData && offset != kPaletteData) {
         writes_.push_back({offset, value, 1});
+    }
+    for (RegisterModel* model : registerModels_) {
+        if (model->Write(offset, value)) {
+            return;
+        }
     }
     WriteByte(offset, value);
     auto hook = registerHooks_.find(offset);

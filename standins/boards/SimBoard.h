@@ -19,6 +19,7 @@
 #include "standins/boards/I2cBus.h"
 #include "standins/boards/I2cSlaves.h"
 #include "standins/boards/PciBus.h"
+#include "standins/boards/RegisterModel.h"
 
 namespace standin::boards {
 
@@ -94,6 +95,8 @@ public:
     // A model that answers frame-buffer accesses first (the owner keeps it alive); the first
     // attached answers first.
     void AttachFrameBufferModel(FrameBufferModel* model) { frameBufferModels_.push_back(model); }
+    // Likewise for byte accesses of the register aperture; writes are logged either way.
+    void AttachRegisterModel(RegisterModel* model) { registerModels_.push_back(model); }
 
     // ---- What the tests read
     uint8_t Dac(uint8_t index) const { return dac_[index]; }
@@ -199,6 +202,7 @@ private:
     std::array<std::function<void(uint8_t)>, 256> dacHooks_{};
 
     std::vector<FrameBufferModel*> frameBufferModels_;
+    std::vector<RegisterModel*> registerModels_;
     std::vector<RegisterWrite> writes_;
     std::vector<DacWrite> dacWrites_;
     uint64_t faults_ = 0;

@@ -180,6 +180,81 @@ TEST_F(Bios, LayoutsGiveTheirLimits) {
     }
 }
 
+TEST_F(Bios, LayoutThreeFromItsPackedBlock) {
+    struct Case {
+        const char* name;
+        uint8_t system, pixel;   // bytes 38, 39
+        uint8_t depth[4];        // bytes 40-43
+        uint8_t board;           // byte 92
+        uint32_t systemLimit, pixelLimit;
+        uint32_t depthLimit[4];
+        uint32_t reference, memory, memoryType;
+    };
+    const Case cases[] = {
+        {"all given", 50, 55, {40, 45, 35, 30}, 0x1D, 200000, 220000,
+         {160000, 180000, 140000, 120000}, 14318, 32u << 20, 5},
+        {"none given", 255, 255, {255, 255, 255, 255}, 0x00, 230000, 230000,
+         {230000, 230000, 230000, 230000}, 27000, 4u << 20, 2},
+        {"depths after the first", 255, 50, {45, 255, 255, 40}, 0x04, 200000, 200000,
+         {180000, 180000, 180000, 160000}, 27000, 8u << 20, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChipContext& chip = BindRom();
+        uint8_t* block = chip.BiosParams;
+        std::fill(std::begin(chip.BiosParams), std::end(chip.BiosParams), 0);
+        block[3] = 0xE7;
+        block[12] = 'P';
+        block[38] = c.system;
+        block[39] = c.pixel;
+        std::copy(std::begin(c.depth), std::end(c.depth), block + 40);
+        block[53] = 0xF8;
+        // Clock records: 100 MHz 1:1; 50 MHz at 3:2 with the ratio applied (bits 0-1 01);
+        // 60 MHz with the undefined code 6, run 1:1.
+        const struct {
+            uint32_t at;
+            uint8_t clock;
+            uint32_t options;
+            uint32_t word2;
+        } records[3] = {{55, 100, 5u << 3, 0x11111111},
+                        {65, 150, 4u << 3 | 1, 0x22222222},
+                        {75, 60, 6u << 3 | 1, 0x33333333}};
+        for (const auto& r : records) {
+            block[r.at] = r.clock;
+            for (int i = 0; i < 4; ++i) {
+                block[r.at + 2 + i] = static_cast<uint8_t>(r.options >> (8 * i));
+                block[r.at + 6 + i] = static_cast<uint8_t>(r.word2 >> (8 * i));
+            }
+        }
+        block[86] = 0x5A;
+        block[87] = 0x93;
+        block[90] = 0x41;
+        block[91] = 0x7E;
+        block[92] = c.board;
+        EXPECT_EQ(ParseBiosParamsV3(&chip), kChipOk);
+        EXPECT_EQ(chip.BiosField3, 0x07u);
+        EXPECT_EQ(chip.SystemPllLimit, c.systemLimit);
+        EXPECT_EQ(chip.PixelPllLimit, c.pixelLimit);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(chip.DepthClockLimit[i], c.depthLimit[i]) << "depth " << i;
+        }
+        EXPECT_EQ(chip.OptionWord3, 0x10000000u | 0x400000u | 0x1C00u);
+        EXPECT_EQ(chip.BiosClocks[0].Words[0], 100000u);
+        EXPECT_EQ(chip.BiosClocks[1].Words[0], 150000u * 3 / 2);
+        EXPECT_EQ(chip.BiosClocks[2].Words[0], 60000u);
+        EXPECT_EQ(chip.BiosClocks[0].Words[3] & 0xFF, 0x11u);  // byte 12, the ratio code
+        EXPECT_EQ(chip.BiosClocks[2].Words[3] & 0xFF, 0x11u);
+        EXPECT_EQ(chip.BiosClocks[1].Words[2], 0x22222222u);
+        EXPECT_EQ(chip.OptionWord5, (0x90u << 21) | (3u << 22) | (0x50u << 1) | 0x0Au);
+        EXPECT_EQ(chip.DacOptions, 0x41u);
+        EXPECT_EQ(chip.BoardOptions, 0x7E);
+        EXPECT_EQ(chip.PllReference, c.reference);
+        EXPECT_EQ(chip.MemorySize, c.memory);
+        EXPECT_EQ(chip.MemoryType, c.memoryType);
+        EXPECT_STREQ(chip.BoardSerial, "P");
+    }
+}
+
 TEST_F(Bios, OldBlockIsConvertedWithItsChecksum) {
     ChipContext& chip = BindRom();
     uint8_t* block = chip.BiosParams;

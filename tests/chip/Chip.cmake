@@ -18,6 +18,8 @@ divedu_add_test(chip_layer_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/PllTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CrtcTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BiosTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MemoryTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RamdacTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EdidDecodeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DdcReadTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MonitorIdentifyTest.cpp
