@@ -359,6 +359,19 @@ TEST_F(DisplayLifetimeTest, TheOverlayMaskPassChangesOnlyEntriesOfTheOverlaysCol
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
 }
 
+// Invalidates and updates the window until `done`, at most about 2 s: a paint asked for while
+// the window thread still finishes an earlier one is put off by the driver.
+template <typename F>
+void RepaintUntil(HWND hwnd, F done) {
+    for (int tries = 0; tries < 100 && !done(); ++tries) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+        if (!done()) {
+            Sleep(20);
+        }
+    }
+}
+
 class DisplaySurfaceTest : public DisplayLifetimeTest {
 protected:
     void SetUp() override {
@@ -395,15 +408,15 @@ TEST_F(DisplaySurfaceTest, ASurfaceIsBlittedAndAfterAFailedBlitPaintedByGdiUntil
     UpdateWindow(hwnd);
     EXPECT_EQ(3, window->GetPaletteMode(0));
     const int bltsBefore = interposer_->SurfaceCalls(test::DDrawInterposer::kBlt);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    RepaintUntil(hwnd, [&] {
+        return interposer_->SurfaceCalls(test::DDrawInterposer::kBlt) > bltsBefore;
+    });
     EXPECT_LT(bltsBefore, interposer_->SurfaceCalls(test::DDrawInterposer::kBlt));
     EXPECT_EQ(RGB(0x10, 0x80, 0x40), test::PixelAt(hwnd, 7, 0));
     EXPECT_EQ(RGB(0xFF, 0x80, 0x40), test::PixelAt(hwnd, 7, 1));
 
     interposer_->FailSurfaceCall(test::DDrawInterposer::kBlt, DDERR_GENERIC, 0, 1);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    RepaintUntil(hwnd, [&] { return window->ddrawFailed_ == -9997; });
     EXPECT_EQ(-9997, window->ddrawFailed_);
     UpdateWindow(hwnd);
     const int bltsAfter = interposer_->SurfaceCalls(test::DDrawInterposer::kBlt);
@@ -533,17 +546,9 @@ TEST_F(DisplayTopDownTest, TopDownBuffersAndBuffersOverCallerMemoryShowRowZeroAt
         EXPECT_EQ(240, client.bottom);
         UpdateWindow(hwnd);
         PaintCalls::setDiBits = PaintCalls::stretchDiBits = PaintCalls::stretchBlt = 0;
-        // A paint that comes while the window thread still finishes the selection's own is
-        // put off by the driver: ask again, bounded, until one has been drawn.
-        for (int tries = 0; tries < 100 && PaintCalls::setDiBits + PaintCalls::stretchDiBits +
-                                                   PaintCalls::stretchBlt == 0;
-             ++tries) {
-            InvalidateRect(hwnd, nullptr, FALSE);
-            UpdateWindow(hwnd);
-            if (PaintCalls::setDiBits + PaintCalls::stretchDiBits + PaintCalls::stretchBlt == 0) {
-                Sleep(20);
-            }
-        }
+        RepaintUntil(hwnd, [] {
+            return PaintCalls::setDiBits + PaintCalls::stretchDiBits + PaintCalls::stretchBlt > 0;
+        });
         // Only the expected function paints (more than once when another repaint was due).
         EXPECT_EQ(c.painter == kSetDiBits, PaintCalls::setDiBits > 0);
         EXPECT_EQ(c.painter == kStretchDiBits, PaintCalls::stretchDiBits > 0);
