@@ -2,26 +2,21 @@
 
 namespace standin::boards {
 
-namespace {
-constexpr uint8_t kEepromPageMask = 0x07;
-}
-
-bool Eeprom24C02::Begin(bool read) {
+bool RegisterDevice8::Begin(bool read) {
     reading_ = read;
     pointerNext_ = !read;
     return true;
 }
 
-bool Eeprom24C02::Receive(uint8_t byte) {
+bool RegisterDevice8::Receive(uint8_t byte) {
     if (pointerNext_) {
         pointer_ = byte;
         pointerNext_ = false;
         return true;
     }
-    memory_[pointer_] = byte;
-    // The address counter rolls over within its 8-byte page.
-    pointer_ = static_cast<uint8_t>((pointer_ & ~kEepromPageMask) |
-                                    ((pointer_ + 1) & kEepromPageMask));
+    registers_[pointer_] = byte;
+    pointer_ = static_cast<uint8_t>((pointer_ & ~writePageMask_) |
+                                    ((pointer_ + 1) & writePageMask_));
     return true;
 }
 

@@ -1,5 +1,6 @@
-// The I2C devices of the boards: 24C02-style EEPROMs that hold monitor EDID, the external TV
-// encoder with its own way of reading, and 8-bit port devices whose pins carry further buses.
+// The I2C devices of the boards: devices of 8-bit registers and the 24C02-style EEPROMs that
+// hold monitor EDID, the external TV encoder with its own way of reading, and 8-bit port
+// devices whose pins carry further buses.
 #pragma once
 
 #include <array>
@@ -10,28 +11,44 @@
 
 namespace standin::boards {
 
-// 256 bytes: a write sets the word address and stores the bytes after it within 8-byte pages;
-// a read sends from the word address on, wrapping at 256.
-class Eeprom24C02 : public I2cSlave {
+// 256 registers behind a one-byte register number: a write sets the number and stores the
+// bytes after it, a read sends from the number on; the number advances with each byte, wraps
+// at 256 and stays across a repeated start. Stored bytes advance it only within their write
+// page (256 bytes unless a device says less).
+class RegisterDevice8 : public I2cSlave {
 public:
-    explicit Eeprom24C02(uint8_t address7 = 0x50) : address_(address7) {}
+    explicit RegisterDevice8(uint8_t address8, uint8_t writePageMask = 0xFF)
+        : address_(static_cast<uint8_t>(address8 >> 1)), writePageMask_(writePageMask) {}
 
-    std::array<uint8_t, 256>& Memory() { return memory_; }
+    std::array<uint8_t, 256>& Registers() { return registers_; }
 
     uint8_t Address() const override { return address_; }
     bool Begin(bool read) override;
     bool SendsNext() const override { return reading_; }
     bool Receive(uint8_t byte) override;
-    uint8_t Send() override { return memory_[pointer_++]; }
+    uint8_t Send() override { return registers_[pointer_++]; }
     void Acknowledged(bool) override {}
     void End() override {}
 
 private:
     uint8_t address_;
-    std::array<uint8_t, 256> memory_{};
+    uint8_t writePageMask_;
+    std::array<uint8_t, 256> registers_{};
     uint8_t pointer_ = 0;
     bool reading_ = false;
     bool pointerNext_ = false;
+};
+
+// A 24C02-style EEPROM: 256 bytes whose writes roll over within 8-byte pages.
+class Eeprom24C02 : public RegisterDevice8 {
+public:
+    explicit Eeprom24C02(uint8_t address7 = 0x50)
+        : RegisterDevice8(static_cast<uint8_t>(address7 << 1), kPageMask) {}
+
+    std::array<uint8_t, 256>& Memory() { return Registers(); }
+
+private:
+    static constexpr uint8_t kPageMask = 0x07;
 };
 
 // The external TV encoder: registers addressed by a one-byte number that the master writes

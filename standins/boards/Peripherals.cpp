@@ -10,22 +10,6 @@ constexpr uint8_t kAskBit = 1u << 2;  // clear: the device is asked to answer
 constexpr uint8_t kReleaseBit = 1u << 6;
 }  // namespace
 
-bool RegisterDevice8::Begin(bool read) {
-    reading_ = read;
-    pointerNext_ = !read;
-    return true;
-}
-
-bool RegisterDevice8::Receive(uint8_t byte) {
-    if (pointerNext_) {
-        pointer_ = byte;
-        pointerNext_ = false;
-        return true;
-    }
-    registers_[pointer_++] = byte;
-    return true;
-}
-
 SecondOutputChip::SecondOutputChip(uint32_t id) : RegisterDevice8(kAddress) {
     for (int i = 0; i < 4; ++i) {
         Registers()[i] = static_cast<uint8_t>(id >> (8 * i));

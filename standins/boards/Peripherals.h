@@ -10,35 +10,11 @@
 #include <vector>
 
 #include "standins/boards/I2cBus.h"
+#include "standins/boards/I2cSlaves.h"
 
 namespace standin::boards {
 
 class SimBoard;
-
-// 256 registers behind a one-byte register number: a write sets the number and stores the
-// bytes after it, a read sends from the number on; the number advances with each byte and
-// stays across a repeated start.
-class RegisterDevice8 : public I2cSlave {
-public:
-    explicit RegisterDevice8(uint8_t address8) : address_(static_cast<uint8_t>(address8 >> 1)) {}
-
-    std::array<uint8_t, 256>& Registers() { return registers_; }
-
-    uint8_t Address() const override { return address_; }
-    bool Begin(bool read) override;
-    bool SendsNext() const override { return reading_; }
-    bool Receive(uint8_t byte) override;
-    uint8_t Send() override { return registers_[pointer_++]; }
-    void Acknowledged(bool) override {}
-    void End() override {}
-
-private:
-    uint8_t address_;
-    std::array<uint8_t, 256> registers_{};
-    uint8_t pointer_ = 0;
-    bool reading_ = false;
-    bool pointerNext_ = false;
-};
 
 // The second output's register chip: its 32-bit id in registers 0-3, low byte first.
 class SecondOutputChip : public RegisterDevice8 {
