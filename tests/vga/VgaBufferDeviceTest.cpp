@@ -157,6 +157,22 @@ TEST_F(VgaSurfaceBufferTest, AFlipChainGivesEachBackBufferACoreBuffer) {
     EXPECT_EQ(buffersBefore_, QorTestBufferCount());
 }
 
+TEST_F(VgaSurfaceBufferTest, AFlipChainWhoseBackBufferTheCoreRefusesIsNotMade) {
+    OpenSystem();
+    const long surfaces = test::DDrawInterposer::LiveSurfaces();
+    QorTestInjectFailure("CoreBufCreateOnMemory", 1, QOR_STANDIN_ERROR_INJECTED);
+    const long id = Alloc(3, 64, 32, kImage | kOverlay | kVideoMemory | kFlipChain | kYuy2);
+    QorTestInjectFailure("CoreBufCreateOnMemory", 0, 0);
+    EXPECT_EQ(0, id);
+    EXPECT_EQ(QOR_STANDIN_ERROR_INJECTED * 10, Error()) << "the core's reason reaches the caller";
+    EXPECT_EQ(buffersBefore_, QorTestBufferCount());
+    EXPECT_EQ(surfaces, test::DDrawInterposer::LiveSurfaces()) << "the chain is released";
+    // The overlay is free again: the same chain can be made at once.
+    const long again = Alloc(3, 64, 32, kImage | kOverlay | kVideoMemory | kFlipChain | kYuy2);
+    ASSERT_NE(0, again) << Error();
+    EXPECT_EQ(1, CoreBufFree(again));
+}
+
 // The newer chips' display driver hears of every video-memory surface through a command
 // surface of its own format; whatever it answers, the command surface never outlives the call.
 TEST_F(VgaSurfaceBufferTest, TheNewerChipsHearOfVideoMemorySurfacesAndNothingLeaks) {

@@ -464,6 +464,15 @@ long VgaSystemBase::AllocSurfaceBuffer(VgaBufferRecord* record, long sizeX, long
             DEFAULT_HOST_SYSTEM_ID, record->formatBands_, sizeX, sizeY, type,
             static_cast<long>(record->attribute_ | kBackBufferAttributes),
             static_cast<long>(kLocationHostBytes), pitch, &word, nullptr);
+        // A chain whose back buffer the core cannot fill would flip stale frames: the
+        // allocation fails, with the core's reason for the caller (the record's destruction
+        // frees the chain and whatever back buffer was made).
+        if (record->backBufferCore_[i] == 0) {
+            if (CoreErrGetCode(13, 0) == 0) {
+                rec.SetError(223, 1);
+            }
+            return 0;
+        }
     }
     return 1;
 }
