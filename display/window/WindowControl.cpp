@@ -310,6 +310,10 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
         }
         return 1;
     }
+    long applied = 0;
+    if (ControlView(type, value, repaint, previous, &applied)) {
+        return applied;
+    }
     return 0;
 }
 
@@ -375,6 +379,8 @@ long DisplayWindow::Inquire(long type, void* result) {
             std::memcpy(result, text, std::strlen(text) + 1);
         }
         return 1;
+    case 3156:
+    case 3157: return InquireClipRegion(type, result);
     case 3166: value = title_ != nullptr ? static_cast<long>(std::strlen(title_)) : 0; break;
     case 3138: value = static_cast<long>(reinterpret_cast<uintptr_t>(topLevelWindow_)); break;
     case 3139: value = static_cast<long>(reinterpret_cast<uintptr_t>(containerWindow_)); break;
