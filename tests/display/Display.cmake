@@ -7,3 +7,5 @@ divedu_add_test(display_lifetime_test WHITEBOX SOURCES display/DisplayLifetimeTe
 add_dependencies(display_lifetime_test divedu_resources)
 # On an 8-bit palette desktop.
 divedu_add_test(display_depth8 SOURCES display/DisplayDepth8Test.cpp LIBS qor_app)
+# Zoom, scroll bars and keys, pan, the region of interest and the display LUT of the own window.
+divedu_add_test(display_view_test SOURCES display/DisplayViewTest.cpp LIBS qor_app)
