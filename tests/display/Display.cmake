@@ -9,3 +9,10 @@ add_dependencies(display_lifetime_test divedu_resources)
 divedu_add_test(display_depth8 SOURCES display/DisplayDepth8Test.cpp LIBS qor_app)
 # Zoom, scroll bars and keys, pan, the region of interest and the display LUT of the own window.
 divedu_add_test(display_view_test SOURCES display/DisplayViewTest.cpp LIBS qor_app)
+# The DIB maker, the geometry services, and the bounds of the LUT pass and the palette storage.
+divedu_add_test(display_image_test WHITEBOX SOURCES display/DisplayImageTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT})
+add_dependencies(display_image_test divedu_resources)
+# The clip list of an uncovered window, with a DirectDraw clipper and (Windows 7) without.
+divedu_add_test(display_clip_test SOURCES display/DisplayClipTest.cpp LIBS qor_app)
+divedu_add_test(display_clip_test_win7 SOURCES display/DisplayClipTest.cpp LIBS qor_app)

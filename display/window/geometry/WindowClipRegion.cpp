@@ -143,6 +143,7 @@ long DisplayWindow::BuildClipRegion(RegionOp* ops, RGNDATA** buffer, DWORD* size
         if (!clipper_->GetClipList(&list, *buffer, &capacity, ctl3169_ == -9997)) {
             return 0;
         }
+        *size = capacity;
     } else {
         if (ops == nullptr || window_ == nullptr) {
             return 0;

@@ -1,0 +1,208 @@
+// The DIB maker and the small geometry services as tables, and the bounds of the shown image's
+// LUT pass and of the palette storage, on a display window of the linked driver.
+#include "display/DisplayFixture.h"
+
+#include <vector>
+
+#include "command/DriverGlobals.h"
+#include "display/record/VgaDisplay.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/geometry/StepGrid.h"
+#include "display/window/image/DibSection.h"
+#include "live/VgaSystem.h"
+#include "vga/driver/VgaDriver.h"
+
+extern "C" void __stdcall QDVgaCommandDecoder(void* packet);
+
+namespace {
+
+TEST(DibSectionTest, PitchesHeadersAndTablesByBitsPerPixel) {
+    struct Case {
+        long bits, width, pitch;
+        WORD bitCount;
+        DWORD compression, entries;
+    } cases[] = {
+        {1, 33, 8, 1, BI_RGB, 2},
+        {8, 5, 8, 8, BI_RGB, 256},
+        {15, 3, 8, 16, BI_BITFIELDS, 3},
+        {16, 3, 8, 16, BI_BITFIELDS, 3},
+        {24, 5, 16, 24, BI_RGB, 0},
+        {32, 3, 12, 32, BI_RGB, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        BITMAPINFO* header = nullptr;
+        void* bits = nullptr;
+        long pitch = 0;
+        HBITMAP section = BuildDibSection(1, c.width, -4, c.bits, &header, &bits, &pitch, 0, 0);
+        ASSERT_NE(nullptr, section);
+        ASSERT_NE(nullptr, header);
+        EXPECT_NE(nullptr, bits);
+        EXPECT_EQ(c.pitch, pitch);
+        EXPECT_EQ(c.bitCount, header->bmiHeader.biBitCount);
+        EXPECT_EQ(c.compression, header->bmiHeader.biCompression);
+        EXPECT_EQ(c.entries, header->bmiHeader.biClrUsed);
+        EXPECT_EQ(-4, header->bmiHeader.biHeight);
+        EXPECT_EQ(static_cast<DWORD>(4 * c.pitch), header->bmiHeader.biSizeImage);
+        const auto* masks = reinterpret_cast<const DWORD*>(header->bmiColors);
+        if (c.bits == 15) {
+            EXPECT_EQ(0x7C00u, masks[0]);
+            EXPECT_EQ(0x03E0u, masks[1]);
+            EXPECT_EQ(0x001Fu, masks[2]);
+        } else if (c.bits == 16) {
+            EXPECT_EQ(0xF800u, masks[0]);
+            EXPECT_EQ(0x07E0u, masks[1]);
+        } else if (c.bits == 1) {
+            // Black and white, not two shades of black.
+            EXPECT_EQ(0, header->bmiColors[0].rgbRed);
+            EXPECT_EQ(255, header->bmiColors[1].rgbRed);
+        } else if (c.bits == 8) {
+            // The identity grey on a screen that is not a palette screen.
+            EXPECT_EQ(100, header->bmiColors[100].rgbGreen);
+        }
+        FreeDibSection(1, section, header);
+    }
+    // A description of the caller's memory keeps the caller's pitch and makes no section.
+    BITMAPINFO* header = nullptr;
+    long pitch = 40;
+    EXPECT_EQ(nullptr, BuildDibSection(0, 5, 3, 24, &header, nullptr, &pitch, 0, 0));
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(40, pitch);
+    EXPECT_EQ(120u, header->bmiHeader.biSizeImage);
+    FreeDibSection(0, nullptr, header);
+}
+
+TEST(DibSectionTest, UnknownBitsAndImpossibleSizesGiveNoHeader) {
+    struct Case {
+        long bits, width, height;
+    } cases[] = {{12, 4, 4}, {0, 4, 4}, {33, 4, 4}, {8, 0, 4}, {8, -3, 4},
+                 {8, 4, 0}, {32, 0x7FFFFFFF, 4}, {32, 0x100000, 0x1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits * 100 + c.width);
+        BITMAPINFO* header = reinterpret_cast<BITMAPINFO*>(1);
+        long pitch = 0;
+        EXPECT_EQ(nullptr, BuildDibSection(1, c.width, c.height, c.bits, &header, nullptr, &pitch,
+                                           0, 0));
+        EXPECT_EQ(nullptr, header);
+    }
+}
+
+TEST(DibSectionTest, ColourTablesGiveCubeColoursAndPaletteIndices) {
+    std::vector<uint8_t> storage(sizeof(BITMAPINFOHEADER) + 256 * 4);
+    auto* header = reinterpret_cast<BITMAPINFO*>(storage.data());
+    FillDibColorTable(header, 8, 0, 256, 1);
+    EXPECT_EQ(0xFF, header->bmiColors[0x67].rgbRed);
+    EXPECT_EQ(0x92, header->bmiColors[0x67].rgbGreen);
+    EXPECT_EQ(0x55, header->bmiColors[0x67].rgbBlue);
+    FillDibColorTable(header, 8, 1, 256, 0);
+    EXPECT_EQ(200, reinterpret_cast<const WORD*>(header->bmiColors)[200]);
+    // No more than 256 entries, whatever the count.
+    storage.assign(storage.size(), 0xAB);
+    std::vector<uint8_t> larger(sizeof(BITMAPINFOHEADER) + 300 * 4, 0xAB);
+    FillDibColorTable(reinterpret_cast<BITMAPINFO*>(larger.data()), 8, 0, 300, 1);
+    EXPECT_EQ(0xAB, larger[sizeof(BITMAPINFOHEADER) + 256 * 4]);
+}
+
+TEST(StepGridTest, AlignsToTheStepWithinTheMargins) {
+    const RECT tight = {5, 0, 2, 0};  // left 5, right 2
+    struct Case {
+        long value, step;
+        const RECT* margins;
+        long adjustment;
+    } cases[] = {
+        {13, 4, nullptr, 3}, {13, -4, nullptr, -1}, {13, 4, &tight, -1}, {12, 4, nullptr, 0},
+        {-13, 4, nullptr, 1}, {13, 1, nullptr, 99}, {13, 0, nullptr, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value * 100 + c.step);
+        long coordinate = 100;
+        long adjustment = 99;
+        AlignToStepGrid(&coordinate, 1, c.value, c.step, &adjustment, c.margins);
+        EXPECT_EQ(c.adjustment, adjustment);
+        EXPECT_EQ(100 + (c.adjustment == 99 ? 0 : c.adjustment), coordinate);
+    }
+}
+
+TEST(StepGridTest, AViewKeepsWholeZoomedPixels) {
+    EXPECT_EQ(99, 100 + WholeZoomedPixelChange(100, 3));
+    EXPECT_EQ(3, 2 + WholeZoomedPixelChange(2, 3));
+    EXPECT_EQ(0, WholeZoomedPixelChange(302, 2));
+    EXPECT_EQ(0, WholeZoomedPixelChange(301, 1));
+}
+
+class DisplayImageTest : public test::DisplayFixture {
+protected:
+    DisplayImageTest() : DisplayFixture(&QDVgaCommandDecoder) {}
+
+    DisplayWindow* Object(long display) {
+        VgaSystem* system = DriverSingleton->FindSystem(local_);
+        VgaDisplay* record = system != nullptr ? system->DisplayRecord(display) : nullptr;
+        return record != nullptr ? record->window_ : nullptr;
+    }
+};
+
+TEST_F(DisplayImageTest, TheLutPassConvertsOnlyThePartOfTheRectangleInsideTheImage) {
+    const long display = Display();
+    DisplayWindow* w = Object(display);
+    ASSERT_NE(nullptr, w);
+    // A 4 x 4 16-bit image on a palette screen, its LUT rows fenced by a row on each side.
+    uint16_t pixels[16];
+    for (uint16_t& p : pixels) {
+        p = 0xF800;
+    }
+    std::vector<uint8_t> lut(6 * 4, 0xEE);
+    BITMAPINFO* header = nullptr;
+    long pitch = 4;
+    BuildDibSection(0, 4, -4, 8, &header, nullptr, &pitch, 0, 0);
+    ASSERT_NE(nullptr, header);
+    w->imageWidth_ = 4;
+    w->imageHeight_ = 4;
+    w->imageBits_ = 16;
+    w->imageBitsOrig_ = 16;
+    w->imagePitch_ = 8;
+    w->imageDataPtr_ = reinterpret_cast<uint8_t*>(pixels);
+    w->screenBitsPixel_ = 8;
+    w->lutDibHeader_ = header;
+    w->lutDibBits_ = lut.data() + 4;
+    w->lutDibPitch_ = 4;
+    for (const RECT r : {RECT{-2, -2, 100, 100}, RECT{2, 3, 0x7FFFFFFF, 0x7FFFFFFF},
+                         RECT{-0x7FFFFFFF, 1, 5, 1}, RECT{5, 5, 4, 4}}) {
+        w->ReduceToColorCube(r.left, r.top, r.right, r.bottom);
+    }
+    for (long i = 0; i < 4; ++i) {
+        EXPECT_EQ(0xEE, lut[i]) << "above the image";
+        EXPECT_EQ(0xEE, lut[20 + i]) << "below the image";
+    }
+    for (long i = 4; i < 20; ++i) {
+        EXPECT_EQ(0x07, lut[i]) << i;
+    }
+    w->lutDibHeader_ = nullptr;
+    w->lutDibBits_ = nullptr;
+    w->imageDataPtr_ = nullptr;
+    w->imageBits_ = 0;
+    FreeDibSection(0, nullptr, header);
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayImageTest, PaletteUpdatesWriteOnlyInsideThePaletteStorage) {
+    const long display = Display();
+    DisplayWindow* w = Object(display);
+    ASSERT_NE(nullptr, w);
+    const long n = w->paletteEntries_;
+    ASSERT_GT(n, 0);
+    std::vector<uint8_t> before(w->paletteRgb_, w->paletteRgb_ + 3 * n + 1);
+    const uint8_t colours[3 * 512] = {};
+    struct Case {
+        long first, count;
+    } cases[] = {{-1, 2}, {n - 1, 2}, {0, 257}, {0x7FFFFFFF, 1}, {-0x7FFFFFFF, 0x7FFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(0, w->UpdatePalette(3, c.first, c.count, colours));
+        EXPECT_EQ(before, std::vector<uint8_t>(w->paletteRgb_, w->paletteRgb_ + 3 * n + 1));
+    }
+    EXPECT_EQ(1, w->UpdatePalette(3, n - 1, 1, colours));
+    EXPECT_EQ(0, w->paletteRgb_[3 * n - 1]);
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+}  // namespace
