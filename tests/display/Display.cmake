@@ -16,3 +16,5 @@ add_dependencies(display_image_test divedu_resources)
 # The clip list of an uncovered window, with a DirectDraw clipper and (Windows 7) without.
 divedu_add_test(display_clip_test SOURCES display/DisplayClipTest.cpp LIBS qor_app)
 divedu_add_test(display_clip_test_win7 SOURCES display/DisplayClipTest.cpp LIBS qor_app)
+# The DirectDraw blitter behind the interposer's command surfaces.
+divedu_add_test(dd_blitter_test WHITEBOX SOURCES display/DdBlitterTest.cpp)
