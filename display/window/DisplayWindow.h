@@ -111,6 +111,8 @@ public:
     // The controls of the view and the palette layout (3056, 3068, 3069); false for other
     // types, with *applied untouched.
     bool ControlView(long type, long value, long repaint, long* previous, long* applied);
+    // The overlay (3093) and underlay (3095) buffers, as buffer record addresses.
+    bool ControlComposition(long type, long value, long repaint, long* previous, long* applied);
 
     // --- Painting (WindowPainting.cpp)
     long Paint(long x, long y, long width, long height, long imageCoordinates, HDC dc,
@@ -125,6 +127,7 @@ public:
     long BuildBitmapInfo(HBITMAP section);
     long ReleaseShownBuffer();
     void UpdateShownImage(long x, long y, long width, long height, long mode);
+    void CreateBlitters(long source, long target, long x, long y, long width, long height);
     void ReduceToColorCube(long x, long y, long width, long height);
     long AllocPalette();
     void FreePalette();
@@ -312,6 +315,19 @@ public:
     BITMAPINFO* lutDibHeader_ = nullptr;
     HBITMAP lutDibSection_ = nullptr;
     VgaBufferRecord* overlayBuffer_ = nullptr;
+    VgaBufferRecord* underlayBuffer_ = nullptr;
+    // The two blitters of the last shown/underlay pair composed (ShownImage.cpp).
+    struct BlitterPair {
+        DdBlitter* a = nullptr;
+        DdBlitter* b = nullptr;
+        long sourceId = 0;
+        long targetId = 0;
+        BlitterPair() = default;
+        ~BlitterPair();
+        BlitterPair(const BlitterPair&) = delete;
+        BlitterPair& operator=(const BlitterPair&) = delete;
+        void Reset();
+    } blitters_;
     OverlayKey* overlayKeyRecord_ = nullptr;
     DDrawClipper* clipper_ = nullptr;
     long lutDibPitch_ = 0;
@@ -365,6 +381,11 @@ private:
     bool RegisterWindowClass();
     void LoadDrawDib();
 };
+
+// Merges an overlay into a target buffer wherever the overlay differs from the key colour
+// (library ids; the callers pass the overlay as destination and condition 4).
+void MergeOverlayByKey(long overlay, long target, long destination, long condition,
+                       uint32_t key);
 
 // Applies the list of region operations to `region`, up to the first entry of mode 0.
 void ApplyRegionOps(HRGN region, const RegionOp* ops);

@@ -311,7 +311,8 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
         return 1;
     }
     long applied = 0;
-    if (ControlView(type, value, repaint, previous, &applied)) {
+    if (ControlView(type, value, repaint, previous, &applied) ||
+        ControlComposition(type, value, repaint, previous, &applied)) {
         return applied;
     }
     return 0;
@@ -362,6 +363,8 @@ long DisplayWindow::Inquire(long type, void* result) {
     case 3081: value = ctl3081_ == VALUE_DEFAULT ? ctl3081Auto_ : ctl3081_; break;
     case 3083: value = ctl3083_; break;
     case 3096: value = ctl3096_; break;
+    case 3093: value = static_cast<long>(reinterpret_cast<uintptr_t>(overlayBuffer_)); break;
+    case 3095: value = static_cast<long>(reinterpret_cast<uintptr_t>(underlayBuffer_)); break;
     case 3097: value = static_cast<long>(reinterpret_cast<uintptr_t>(overlayKeyRecord_)); break;
     case 3098:
     case 3099:

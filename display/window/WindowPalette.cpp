@@ -124,13 +124,6 @@ long DisplayWindow::ReleaseShownBuffer() {
     return 1;
 }
 
-void DisplayWindow::UpdateShownImage(long, long, long, long, long) {
-    // Nothing to merge or compose without overlay and underlay buffers, which need the
-    // display controls of the live engine.
-    ++ctl3098_;
-    --ctl3098_;
-}
-
 void DisplayWindow::ReduceToColorCube(long x, long y, long w, long h) {
     if (imageBits_ < 9 || screenBitsPixel_ > 8 || GetPaletteMode(0) != 1 ||
         lutDibHeader_ == nullptr || imageDataPtr_ == nullptr || lutDibBits_ == nullptr) {

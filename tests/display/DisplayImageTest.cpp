@@ -2,6 +2,7 @@
 // LUT pass and of the palette storage, on a display window of the linked driver.
 #include "display/DisplayFixture.h"
 
+#include <cstring>
 #include <vector>
 
 #include "command/DriverGlobals.h"
@@ -10,6 +11,8 @@
 #include "display/window/geometry/StepGrid.h"
 #include "display/window/image/DibSection.h"
 #include "live/VgaSystem.h"
+#include "display/blitter/DdBlitter.h"
+#include "vga/buffers/VgaBufferRecord.h"
 #include "vga/driver/VgaDriver.h"
 
 extern "C" void __stdcall QDVgaCommandDecoder(void* packet);
@@ -203,6 +206,63 @@ TEST_F(DisplayImageTest, PaletteUpdatesWriteOnlyInsideThePaletteStorage) {
     EXPECT_EQ(1, w->UpdatePalette(3, n - 1, 1, colours));
     EXPECT_EQ(0, w->paletteRgb_[3 * n - 1]);
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayImageTest, AnUnderlayThatNoBlitterCanCopyIsCopiedByTheCore) {
+    long shownLibrary = 0, underlayLibrary = 0;
+    const long shown = Buffer(3, 64, 32, test::kImage | test::kBgr24, &shownLibrary);
+    const long underlay = Buffer(3, 64, 32, test::kImage | test::kBgr24, &underlayLibrary);
+    VgaSystem* system = DriverSingleton->FindSystem(local_);
+    auto* shownRecord = static_cast<VgaBufferRecord*>(system->GetBuffer(shown));
+    auto* underlayRecord = static_cast<VgaBufferRecord*>(system->GetBuffer(underlay));
+    ASSERT_NE(nullptr, shownRecord);
+    ASSERT_NE(nullptr, underlayRecord);
+    const long bytes = shownRecord->pitchBytes_ * 32;
+    std::memset(underlayRecord->hostAddress_, 0, bytes);
+    for (long i = 0; i < bytes; ++i) {
+        const uint8_t v = static_cast<uint8_t>(i * 7 + 1);
+        shownRecord->hostAddress_[i] = v == 0x5A ? 0x5B : v;
+    }
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, shown));
+    DisplayWindow* w = Object(display);
+    ASSERT_EQ(1, w->Control(3095, static_cast<long>(reinterpret_cast<uintptr_t>(underlayRecord)),
+                            0, nullptr));
+    // The first composition goes through a blitter: Wine makes no command surface for it.
+    shownRecord->modeValue_ = 1;
+    w->UpdateShownImage(0, 0, 64, 32, 2);
+    ASSERT_NE(nullptr, w->blitters_.b);
+    EXPECT_FALSE(w->blitters_.b->Ok());
+    EXPECT_EQ(3, shownRecord->modeValue_);
+    EXPECT_EQ(0, std::memcmp(shownRecord->hostAddress_, underlayRecord->hostAddress_, bytes));
+    EXPECT_EQ(0, w->ctl3098_);
+
+    // Later compositions of a rectangle copy that rectangle only.
+    std::memset(shownRecord->hostAddress_, 0x5A, bytes);
+    w->UpdateShownImage(8, 4, 16, 8, 2);
+    // Eight whole memory rows hold the rectangle's 16 pixels from column 8, and nothing else
+    // changed.
+    const long pitch = underlayRecord->pitchBytes_;
+    long rows = 0;
+    long count = 0;
+    for (long r = 0; r < 32; ++r) {
+        const uint8_t* line = underlayRecord->hostAddress_ + r * pitch;
+        long inRow = 0;
+        for (long b = 0; b < 64 * 3; ++b) {
+            if (line[b] == 0x5A) {
+                ++inRow;
+                EXPECT_TRUE(b >= 8 * 3 && b < 24 * 3) << r << " " << b;
+            }
+        }
+        count += inRow;
+        rows += inRow == 16 * 3 ? 1 : 0;
+    }
+    EXPECT_EQ(8, rows);
+    EXPECT_EQ(16 * 8 * 3, count);
+    ASSERT_EQ(1, w->Control(3095, 0, 0, nullptr));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(1, CoreBufFree(shownLibrary));
+    EXPECT_EQ(1, CoreBufFree(underlayLibrary));
 }
 
 }  // namespace
