@@ -265,4 +265,42 @@ TEST_F(DisplayImageTest, AnUnderlayThatNoBlitterCanCopyIsCopiedByTheCore) {
     EXPECT_EQ(1, CoreBufFree(underlayLibrary));
 }
 
+TEST_F(DisplayImageTest, AnOverlayIsMergedWhereverItDiffersFromTheKey) {
+    struct Case {
+        const char* what;
+        long bands, format, bytes;
+        uint32_t key;
+        uint8_t keyed[4];  // an overlay pixel equal to the key, little-endian
+    } cases[] = {
+        // A grey key repeats its level in each field of a 5-6-5 pixel: 0x80 is 0x8410.
+        {"16-bit, grey key", 3, 0x700, 2, 0x80, {0x10, 0x84}},
+        {"16-bit, colour key", 3, 0x700, 2, 0x40000000u | 0x0000F8u, {0x00, 0xF8}},
+        {"24-bit, colour key", 3, 0x1000, 3, 0x40000000u | 0x302010u, {0x30, 0x20, 0x10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        long overlay = 0, target = 0;
+        Buffer(c.bands, 8, 2, test::kImage | c.format, &overlay);
+        Buffer(c.bands, 8, 2, test::kImage | c.format, &target);
+        ASSERT_NE(0, overlay);
+        ASSERT_NE(0, target);
+        auto* over = reinterpret_cast<uint8_t*>(
+            static_cast<uintptr_t>(test::InquireBuffer(overlay, static_cast<long>(0x80000000u))));
+        auto* into = reinterpret_cast<uint8_t*>(
+            static_cast<uintptr_t>(test::InquireBuffer(target, static_cast<long>(0x80000000u))));
+        const long pitch = test::InquireBuffer(overlay, 0x08000000);
+        ASSERT_NE(nullptr, over);
+        std::memset(into, 0xEE, pitch * 2);
+        std::memset(over, 0x11, pitch * 2);
+        std::memcpy(over, c.keyed, c.bytes);  // pixel (0, 0) is the key
+        MergeOverlayByKey(overlay, target, overlay, 4, c.key);
+        EXPECT_EQ(0xEE, into[0]) << "the keyed pixel keeps the target's";
+        EXPECT_EQ(0xEE, into[c.bytes - 1]);
+        EXPECT_EQ(0x11, into[c.bytes]) << "the others show the overlay";
+        EXPECT_EQ(0x11, into[pitch + 7 * c.bytes]);
+        EXPECT_EQ(1, CoreBufFree(overlay));
+        EXPECT_EQ(1, CoreBufFree(target));
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and keys, pan, the region of interest kept in view, and the display LUT.
 #include "display/DisplayFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -19,7 +20,7 @@ using test::DisplayFixture;
 uint8_t Level(long x, long y) { return static_cast<uint8_t>((x * 3 + y * 5) & 0xFF); }
 
 class DisplayViewTest : public DisplayFixture {
-protected:
+public:
     int32_t Send(Packet700& packet) {
         return commands_.Send(packet) ? packet.Status() : qor::kStatusFailed;
     }
@@ -55,6 +56,8 @@ protected:
         packet.PutInt(4, h);
         return Send(packet);
     }
+
+protected:
     double InquireDouble(long display, long item) {
         double value = -1.0;
         commands_.InquireDisplay(local_, display, item, &value);
@@ -401,6 +404,52 @@ TEST_F(DisplayViewTest, TheDisplayLutRecoloursAnEightBitImageAndRefusesWhatDoesN
     EXPECT_EQ(3, Lut(second, 1, 0, 256, inverted));
     EXPECT_EQ(2730, Error());
     EXPECT_EQ(1, commands_.FreeDisplay(local_, second));
+    EXPECT_EQ(1, CoreBufFree(library));
+}
+
+TEST_F(DisplayViewTest, ZoomsOnACommandThreadRaceScrollsAndTheZoomMenuOnTheWindow) {
+    long library = 0;
+    const long buffer = Image(640, 480, &library);
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, buffer));
+    HWND window = Window(display);
+    struct Zoomer {
+        DisplayViewTest* test;
+        long display;
+        volatile LONG failures;
+        static DWORD WINAPI Run(void* data) {
+            auto* self = static_cast<Zoomer*>(data);
+            for (int i = 0; i < 40; ++i) {
+                const long f = i % 2 == 0 ? 2 : 1;
+                if (self->test->Zoom(self->display, f, f) != 1) {
+                    InterlockedIncrement(&self->failures);
+                }
+                if (self->test->Pan(self->display, i % 3, i % 5) != 1) {
+                    InterlockedIncrement(&self->failures);
+                }
+            }
+            return 0;
+        }
+    } zoomer{this, display, 0};
+    HANDLE thread = CreateThread(nullptr, 0, &Zoomer::Run, &zoomer, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    for (int i = 0; i < 40; ++i) {
+        SendMessageA(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, i * 7), 0);
+        SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+        SendMessageA(window, WM_COMMAND, i % 2 == 0 ? 10 : 20, 0);
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 30000));
+    CloseHandle(thread);
+    EXPECT_EQ(0, zoomer.failures);
+    EXPECT_EQ(1, Inquire(display, 3002));
+    // The scroll positions stay inside their ranges, whatever the order things came in.
+    int low = 0, high = 0;
+    Range(window, SB_HORZ, &low, &high);
+    EXPECT_LE(Inquire(display, 3115), std::max(high, 0));
+    EXPECT_GE(Inquire(display, 3115), 0);
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_EQ(1, CoreBufFree(library));
 }
 
