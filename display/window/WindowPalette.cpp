@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "command/CriticalSection.h"
 #include "display/window/DisplayWindow.h"
@@ -94,8 +95,10 @@ long DisplayWindow::BuildBitmapInfo(HBITMAP section) {
 }
 
 long DisplayWindow::ReleaseShownBuffer() {
-    if (shownBuffer_ != nullptr && shownBuffer_->surface_ != nullptr) {
-        shownBuffer_->surface_->SetClipWindow(nullptr);
+    for (VgaBufferRecord* record : {shownBuffer_, overlayBuffer_, underlayBuffer_}) {
+        if (record != nullptr && record->surface_ != nullptr) {
+            record->surface_->SetClipWindow(nullptr);
+        }
     }
     if (lutDibBits_ != nullptr) {
         SetImageInfo(32, reinterpret_cast<uintptr_t>(imageDataPtr_));

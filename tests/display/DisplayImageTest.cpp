@@ -2,7 +2,9 @@
 // LUT pass and of the palette storage, on a display window of the linked driver.
 #include "display/DisplayFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "command/DriverGlobals.h"
@@ -11,6 +13,7 @@
 #include "display/window/geometry/StepGrid.h"
 #include "display/window/image/DibSection.h"
 #include "live/VgaSystem.h"
+#include "support/ScriptedDisplayDriver.h"
 #include "display/blitter/DdBlitter.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/driver/VgaDriver.h"
@@ -301,6 +304,61 @@ TEST_F(DisplayImageTest, AnOverlayIsMergedWhereverItDiffersFromTheKey) {
         EXPECT_EQ(1, CoreBufFree(overlay));
         EXPECT_EQ(1, CoreBufFree(target));
     }
+}
+
+// A display driver that draws top-down DIBs, as QUERYDIBSUPPORT tells the system when it is
+// made: caller memory with rows top-down is shown and updated at 2:1 like bottom-up rows.
+class TopDownDisplayTest : public DisplayImageTest {
+protected:
+    void SetUp() override {
+        display_.reset(new test::ScriptedDisplayDriver());
+        const test::ScriptedDisplayDriver::Handler handler = [](const void*, int, void* output,
+                                                                int) {
+            const DWORD flags = QDI_STRETCHDIB | QDI_SETDIBITS;
+            std::memcpy(output, &flags, sizeof(flags));
+            return 1;
+        };
+        display_->Answer(QUERYDIBSUPPORT, handler);
+        DisplayImageTest::SetUp();
+    }
+    void TearDown() override {
+        DisplayImageTest::TearDown();
+        display_.reset();
+    }
+    std::unique_ptr<test::ScriptedDisplayDriver> display_;
+};
+
+TEST_F(TopDownDisplayTest, AnUpdateAtTwoToOneRepaintsOnlyItsRowsOfTopDownCallerMemory) {
+    std::vector<uint8_t> memory(320 * 240, 0x20);
+    const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory.data()));
+    long id = 0;
+    CoreBufCreateOnMemory(system_, 1, 320, 240, 8, test::kImage | test::kTopDown,
+                          test::kHostBytes, 320, &word, &id);
+    ASSERT_NE(0, id) << test::FetchPendingError();
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, qor::LocalNumberOf(id)));
+    DisplayWindow* w = Object(display);
+    ASSERT_EQ(1, w->Zoom(2, 2));
+    HWND window = Window(display);
+    // All of the window on the screen, where its pixels can be read.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(window);
+    ASSERT_EQ(RGB(0x20, 0x20, 0x20), test::PixelAt(window, 20, 150));
+    // Only image row 0 differs at first: it shows at the top.
+    std::fill(memory.begin(), memory.begin() + 320, 0x60);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(RGB(0x60, 0x60, 0x60), test::PixelAt(window, 20, 1));
+    EXPECT_EQ(RGB(0x20, 0x20, 0x20), test::PixelAt(window, 20, 2));
+    std::fill(memory.begin(), memory.end(), 0xC0);
+    // Image rows 90-99: client rows 180-199, inside the view whatever the menu bar takes.
+    ASSERT_EQ(1, commands_.UpdateDisplay(local_, display, 0, 90, 320, 10));
+    EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), test::PixelAt(window, 20, 180));
+    EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), test::PixelAt(window, 21, 199));
+    EXPECT_EQ(RGB(0x20, 0x20, 0x20), test::PixelAt(window, 20, 177));
+    EXPECT_EQ(RGB(0x60, 0x60, 0x60), test::PixelAt(window, 20, 0));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(1, CoreBufFree(id));
 }
 
 }  // namespace
