@@ -8,6 +8,7 @@
 
 #include <stb_image_write.h>
 
+#include "standins/core/app/CommandPacket.h"
 #include "standins/core/app/ObjectIds.h"
 #include "standins/core/app/QorApp.h"
 
@@ -39,27 +40,36 @@ void DrawTestImage(uint8_t* bgr, long pitch, bool bottomUp) {
     }
 }
 
-// The client area as RGB bytes, read from the window's DC into a 32-bit DIB section.
-bool ReadWindow(HWND window, std::vector<uint8_t>* rgb) {
+// The whole window, frame and scroll bars included, as RGB bytes, read from the window's DC
+// into a 32-bit DIB section.
+bool ReadWindow(HWND window, std::vector<uint8_t>* rgb, long* width, long* height) {
+    RECT outer = {0, 0, 0, 0};
+    GetWindowRect(window, &outer);
+    *width = outer.right - outer.left;
+    *height = outer.bottom - outer.top;
+    if (*width <= 0 || *height <= 0) {
+        return false;
+    }
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HDC windowDc = GetDC(window);
+    HDC windowDc = GetWindowDC(window);
     HBITMAP section = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = CreateCompatibleDC(windowDc);
     bool ok = false;
     if (section != nullptr && memory != nullptr) {
         HGDIOBJ old = SelectObject(memory, section);
-        ok = BitBlt(memory, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY) != 0;
+        ok = BitBlt(memory, 0, 0, *width, *height, windowDc, 0, 0, SRCCOPY) != 0;
         GdiFlush();
         SelectObject(memory, old);
         const auto* bgrx = static_cast<const uint8_t*>(bits);
-        rgb->resize(kWidth * kHeight * 3);
-        for (long i = 0; i < kWidth * kHeight; ++i) {
+        const long pixels = *width * *height;
+        rgb->resize(static_cast<size_t>(pixels) * 3);
+        for (long i = 0; i < pixels; ++i) {
             (*rgb)[3 * i] = bgrx[4 * i + 2];
             (*rgb)[3 * i + 1] = bgrx[4 * i + 1];
             (*rgb)[3 * i + 2] = bgrx[4 * i];
@@ -75,9 +85,34 @@ bool ReadWindow(HWND window, std::vector<uint8_t>* rgb) {
     return ok;
 }
 
+void Screenshot(HWND window, const char* pngFile) {
+    UpdateWindow(window);
+    Sleep(200);
+    std::vector<uint8_t> rgb;
+    long width = 0;
+    long height = 0;
+    if (ReadWindow(window, &rgb, &width, &height) &&
+        stbi_write_png(pngFile, width, height, 3, rgb.data(), width * 3) != 0) {
+        std::printf("%-36s -> %s (%ldx%ld)\n", "screenshot of the window", pngFile, width, height);
+    } else {
+        std::printf("%-36s -> could not be written\n", "screenshot of the window");
+    }
+}
+
+// OP_DISP_ZOOM (0x403) or OP_DISP_PAN (0x404) with two integers.
+int32_t TwoIntegers(const qor::app::Commands& commands, uint32_t code, long system, long display,
+                    long x, long y) {
+    qor::Packet700 packet(code, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, x);
+    packet.PutInt(2, y);
+    return commands.Send(packet) ? packet.Status() : qor::kStatusFailed;
+}
+
 }  // namespace
 
-void ShowTestImage(long librarySystem, const char* pngFile) {
+void ShowTestImage(long librarySystem, const char* pngFile, const char* zoomFile,
+                   const char* panFile) {
     const long system = qor::LocalNumberOf(librarySystem);
     const qor::app::Commands commands;
     long buffer = 0;
@@ -102,15 +137,18 @@ void ShowTestImage(long librarySystem, const char* pngFile) {
     char title[64] = {};
     GetWindowTextA(window, title, sizeof(title));
     std::printf("%-36s -> %d, window \"%s\"\n", "OP_DISP_SELECT the test image", selected, title);
-    UpdateWindow(window);
-    Sleep(200);
-    std::vector<uint8_t> rgb;
-    if (ReadWindow(window, &rgb) &&
-        stbi_write_png(pngFile, kWidth, kHeight, 3, rgb.data(), kWidth * 3) != 0) {
-        std::printf("%-36s -> %s\n", "screenshot of the window", pngFile);
-    } else {
-        std::printf("%-36s -> could not be written\n", "screenshot of the window");
-    }
+    Screenshot(window, pngFile);
+    // Zoomed 2:1 in the same window, which keeps its size and shows both scroll bars; then
+    // panned by (40, 30).
+    const int32_t zoomed = TwoIntegers(commands, 0x0403, system, display.id, 2, 2);
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(window, &client);
+    std::printf("%-36s -> %d, view %ldx%ld\n", "OP_DISP_ZOOM 2, 2", zoomed, client.right,
+                client.bottom);
+    Screenshot(window, zoomFile);
+    const int32_t panned = TwoIntegers(commands, 0x0404, system, display.id, 40, 30);
+    std::printf("%-36s -> %d\n", "OP_DISP_PAN 40, 30", panned);
+    Screenshot(window, panFile);
     commands.FreeDisplay(system, display.id);
     CoreBufFree(buffer);
 }

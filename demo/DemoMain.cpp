@@ -122,7 +122,8 @@ int main() {
     }
     // A display in the driver's own window, on the system in base mode.
     qor::app::ControlSystem(librarySystem & 0xFFFF, 2017, -9999);
-    ShowTestImage(librarySystem, "divedu-demo.png");
+    ShowTestImage(librarySystem, "divedu-demo.png", "divedu-demo-zoom.png",
+                  "divedu-demo-pan.png");
     CoreSysFree(librarySystem);
 
     // Provoke an error: more systems than the driver's table holds.

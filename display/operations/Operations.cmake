@@ -1,2 +1,3 @@
 # The base display operations of the system object.
-target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplays.cpp)
+target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplays.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayView.cpp)

@@ -273,6 +273,15 @@ long VgaSystemBase::ControlDisplayDouble(long display, long item, double value, 
         }
         (item == 3004 ? record->hardwarePanMode_ : record->hardwareZoomMode_) = integer;
         return 1;
+    case 3203:
+        record->SetZoomFactors(value, -1.0, rec);
+        return 1;
+    case 3204:
+        record->SetZoomFactors(-1.0, value, rec);
+        return 1;
+    case 0x8010:
+        record->SetZoomFactors(value, value, rec);
+        return 1;
     case 3107:
         if (Owner() != nullptr) {
             Owner()->HoldPrimarySurfaceDcs(integer, rec);

@@ -1,2 +1,3 @@
 # The display record.
-target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaDisplay.cpp)
+target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaDisplay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaDisplayZoom.cpp)

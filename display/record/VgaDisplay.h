@@ -8,6 +8,7 @@
 #include "command/RecordBases.h"
 
 class DisplayWindow;
+class ErrorRecord;
 class OverlayKey;
 
 class VgaDisplay : public DisplayRecordBase {
@@ -17,6 +18,10 @@ public:
     // Frees the LUT and the head colour buffer and deletes the key record; the window object
     // is released by the free operation before.
     ~VgaDisplay() override;
+
+    // The floating zoom factors (-1.0 keeps a factor; a negative f stands for -1.0 / f), given
+    // to the window; the integer factors follow them. A refused zoom keeps the old factors.
+    void SetZoomFactors(double zoomX, double zoomY, ErrorRecord& rec);
 
     uint32_t linkWord_ = 0;
     DisplayWindow* window_ = nullptr;

@@ -20,6 +20,8 @@
 #include <cstdint>
 
 class DDrawClipper;
+class DdBlitter;
+class ErrorRecord;
 class DDrawDevice;
 class OverlayKey;
 class VgaBufferRecord;
@@ -97,6 +99,21 @@ public:
     long Scroll(long x, long y, long code);
     void ConstrainWindowRect(const RECT* proposed, long mode, POINT* offset, RECT* margins);
 
+    // --- Zoom, pan, region of interest, clip region (geometry/)
+    long Zoom(long factorX, long factorY);
+    long ZoomFloat(double factorX, double factorY, ErrorRecord& rec);
+    long Pan(long x, long y);
+    long SetRoi(long x, long y, long width, long height);
+    void KeepRoiVisible();
+    long BuildClipRegion(RegionOp* ops, RGNDATA** buffer, DWORD* size);
+    // Inquiries 3156 and 3157: the clip list rebuilt into ClipBufC.
+    long InquireClipRegion(long type, void* result);
+    // The controls of the view and the palette layout (3056, 3068, 3069); false for other
+    // types, with *applied untouched.
+    bool ControlView(long type, long value, long repaint, long* previous, long* applied);
+    // The overlay (3093) and underlay (3095) buffers, as buffer record addresses.
+    bool ControlComposition(long type, long value, long repaint, long* previous, long* applied);
+
     // --- Painting (WindowPainting.cpp)
     long Paint(long x, long y, long width, long height, long imageCoordinates, HDC dc,
                HRGN updateRegion, long validate);
@@ -110,6 +127,7 @@ public:
     long BuildBitmapInfo(HBITMAP section);
     long ReleaseShownBuffer();
     void UpdateShownImage(long x, long y, long width, long height, long mode);
+    void CreateBlitters(long source, long target, long x, long y, long width, long height);
     void ReduceToColorCube(long x, long y, long width, long height);
     long AllocPalette();
     void FreePalette();
@@ -119,6 +137,9 @@ public:
     void BuildColorCubePalette(long bands, long first, long count, const uint8_t* colours);
     void BuildGreyRampPalette(long bands, long first, long count, const uint8_t* colours);
     void SetDibSectionColorTable(BITMAPINFO* header, HBITMAP section);
+    long UpdatePalette(long bands, long first, long count, const uint8_t* colours);
+    long RemapPaletteIndices();
+    void BuildPalIndexTable(BITMAPINFO* header, long entries, long entrySize);
 
     // --- Control and Inquire (WindowControl.cpp)
     long Control(long type, long value, long repaint, long* previous);
@@ -276,6 +297,15 @@ public:
     RGNDATA* clipBufB_ = nullptr;
     DWORD clipBufBSize_ = 0;
     long clipMode_ = 1;
+    // ClipBufC, which inquiry 3157 hands out; freed with the object.
+    struct ClipBufferOwner {
+        RGNDATA* data = nullptr;
+        DWORD size = 0;
+        ClipBufferOwner() = default;
+        ~ClipBufferOwner() { LocalFree(data); }
+        ClipBufferOwner(const ClipBufferOwner&) = delete;
+        ClipBufferOwner& operator=(const ClipBufferOwner&) = delete;
+    } clipBufC_;
     long drawImageFlag_ = -9997, fillOutsideFlag_ = -9997, fillBackgroundFlag_ = -9997;
     long windowActiveFlag_ = 1, windowEnabledFlag_ = 1;
     uint32_t windowModeBits_ = 0;
@@ -287,6 +317,19 @@ public:
     BITMAPINFO* lutDibHeader_ = nullptr;
     HBITMAP lutDibSection_ = nullptr;
     VgaBufferRecord* overlayBuffer_ = nullptr;
+    VgaBufferRecord* underlayBuffer_ = nullptr;
+    // The two blitters of the last shown/underlay pair composed (ShownImage.cpp).
+    struct BlitterPair {
+        DdBlitter* a = nullptr;
+        DdBlitter* b = nullptr;
+        long sourceId = 0;
+        long targetId = 0;
+        BlitterPair() = default;
+        ~BlitterPair();
+        BlitterPair(const BlitterPair&) = delete;
+        BlitterPair& operator=(const BlitterPair&) = delete;
+        void Reset();
+    } blitters_;
     OverlayKey* overlayKeyRecord_ = nullptr;
     DDrawClipper* clipper_ = nullptr;
     long lutDibPitch_ = 0;
@@ -334,10 +377,23 @@ public:
     void SetImageInfo(int displayOffset, uintptr_t value);
 
 private:
+    bool TryUserZoom(long numX, long denX, long numY, long denY);
+    void FinishUserZoom();
     void ReadScreenCaps();
     bool RegisterWindowClass();
     void LoadDrawDib();
 };
+
+// Merges an overlay into a target buffer wherever the overlay differs from the key colour
+// (library ids; the callers pass the overlay as destination and condition 4).
+void MergeOverlayByKey(long overlay, long target, long destination, long condition,
+                       uint32_t key);
+
+// Applies the list of region operations to `region`, up to the first entry of mode 0.
+void ApplyRegionOps(HRGN region, const RegionOp* ops);
+// Removes from `region` the visible windows that lie above `window` (and above its root) in
+// z-order, and its children.
+void SubtractOverlappingWindows(HRGN region, HWND window);
 
 // Process-wide count of live objects (starts at -1; the first construction makes it 1).
 long DisplayWindowLiveCount();

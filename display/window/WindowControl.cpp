@@ -310,6 +310,11 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
         }
         return 1;
     }
+    long applied = 0;
+    if (ControlView(type, value, repaint, previous, &applied) ||
+        ControlComposition(type, value, repaint, previous, &applied)) {
+        return applied;
+    }
     return 0;
 }
 
@@ -358,6 +363,8 @@ long DisplayWindow::Inquire(long type, void* result) {
     case 3081: value = ctl3081_ == VALUE_DEFAULT ? ctl3081Auto_ : ctl3081_; break;
     case 3083: value = ctl3083_; break;
     case 3096: value = ctl3096_; break;
+    case 3093: value = static_cast<long>(reinterpret_cast<uintptr_t>(overlayBuffer_)); break;
+    case 3095: value = static_cast<long>(reinterpret_cast<uintptr_t>(underlayBuffer_)); break;
     case 3097: value = static_cast<long>(reinterpret_cast<uintptr_t>(overlayKeyRecord_)); break;
     case 3098:
     case 3099:
@@ -375,6 +382,8 @@ long DisplayWindow::Inquire(long type, void* result) {
             std::memcpy(result, text, std::strlen(text) + 1);
         }
         return 1;
+    case 3156:
+    case 3157: return InquireClipRegion(type, result);
     case 3166: value = title_ != nullptr ? static_cast<long>(std::strlen(title_)) : 0; break;
     case 3138: value = static_cast<long>(reinterpret_cast<uintptr_t>(topLevelWindow_)); break;
     case 3139: value = static_cast<long>(reinterpret_cast<uintptr_t>(containerWindow_)); break;

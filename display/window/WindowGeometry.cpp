@@ -5,6 +5,7 @@
 
 #include "command/CriticalSection.h"
 #include "display/window/DisplayWindow.h"
+#include "display/window/geometry/StepGrid.h"
 #include "vga/ddraw/DDrawClipper.h"
 
 namespace {
@@ -331,16 +332,14 @@ void DisplayWindow::LayoutWindow(long flags, long events, long frame) {
         windowHeight_ = clientHeight_ + nonClientHeight_;
         viewWidth_ = clientWidth_ - vScrollShown_ * vScrollWidth_;
         viewHeight_ = clientHeight_ - hScrollShown_ * hScrollHeight_;
-        if (zoomDenX_ == 1 && zoomNumX_ > 0 && viewWidth_ % zoomNumX_ != 0) {
-            const long r = viewWidth_ % zoomNumX_;
-            const long d = viewWidth_ >= zoomNumX_ ? -r : zoomNumX_ - r;
+        if (zoomDenX_ == 1) {
+            const long d = WholeZoomedPixelChange(viewWidth_, zoomNumX_);
             viewWidth_ += d;
             clientWidth_ += d;
             windowWidth_ += d;
         }
-        if (zoomDenY_ == 1 && zoomNumY_ > 0 && viewHeight_ % zoomNumY_ != 0) {
-            const long r = viewHeight_ % zoomNumY_;
-            const long d = viewHeight_ >= zoomNumY_ ? -r : zoomNumY_ - r;
+        if (zoomDenY_ == 1) {
+            const long d = WholeZoomedPixelChange(viewHeight_, zoomNumY_);
             viewHeight_ += d;
             clientHeight_ += d;
             windowHeight_ += d;
@@ -382,6 +381,7 @@ void DisplayWindow::LayoutWindow(long flags, long events, long frame) {
         }
         POINT offset = {0, 0};
         if (ctl3056_ == -9997) {
+            KeepRoiVisible();
             ConstrainWindowRect(nullptr, 1, &offset, nullptr);
             windowX_ += offset.x;
             windowY_ += offset.y;
@@ -407,99 +407,4 @@ save:
     ComputeImageRect(1);
     layoutBusy_ = 0;
     posChangeEvents_ = -9997;
-}
-
-namespace {
-
-bool ZoomAccepted(long numX, long denX, long numY, long denY, long maxX, long minX, long maxY,
-                  long minY) {
-    if (denX == 0 || denY == 0 || minX == 0 || minY == 0) {
-        return false;
-    }
-    const double rx = static_cast<double>(numX) / denX;
-    const double ry = static_cast<double>(numY) / denY;
-    if (rx <= 0.0 || ry <= 0.0) {
-        return false;
-    }
-    const double lowX = 1.0 / (minX < 0 ? -minX : minX);
-    const double lowY = 1.0 / (minY < 0 ? -minY : minY);
-    return rx <= maxX && rx >= lowX && ry <= maxY && ry >= lowY;
-}
-
-void RatioOf(long factor, long* num, long* den) {
-    if (factor >= 1) {
-        *num = factor;
-        *den = 1;
-    } else {
-        *num = 1;
-        *den = -factor;
-    }
-}
-
-}  // namespace
-
-long DisplayWindow::ZoomWindow(long factorX, long factorY) {
-    const long saved[8] = {windowZoomNumX_, windowZoomDenX_, windowZoomNumY_, windowZoomDenY_,
-                           zoomNumX_, zoomDenX_, zoomNumY_, zoomDenY_};
-    RatioOf(factorX, &windowZoomNumX_, &windowZoomDenX_);
-    RatioOf(factorY, &windowZoomNumY_, &windowZoomDenY_);
-    zoomNumX_ = userZoomNumX_ * windowZoomNumX_;
-    zoomDenX_ = userZoomDenX_ * windowZoomDenX_;
-    zoomNumY_ = userZoomNumY_ * windowZoomNumY_;
-    zoomDenY_ = userZoomDenY_ * windowZoomDenY_;
-    if (!ZoomAccepted(zoomNumX_, zoomDenX_, zoomNumY_, zoomDenY_, zoomMaxX_, zoomMinX_, zoomMaxY_,
-                      zoomMinY_)) {
-        windowZoomNumX_ = saved[0];
-        windowZoomDenX_ = saved[1];
-        windowZoomNumY_ = saved[2];
-        windowZoomDenY_ = saved[3];
-        zoomNumX_ = saved[4];
-        zoomDenX_ = saved[5];
-        zoomNumY_ = saved[6];
-        zoomDenY_ = saved[7];
-        return 0;
-    }
-    windowZoomX_ = factorX;
-    windowZoomY_ = factorY;
-    SetWindowInfo(96, static_cast<uint32_t>(factorX));
-    SetWindowInfo(100, static_cast<uint32_t>(factorY));
-    RaiseHookEvent(0x20000002, 13, imageScreenRect_[0], imageScreenRect_[1], imageScreenRect_[2],
-                   imageScreenRect_[3], 0, 0);
-    minTrackWidth_ = std::max(static_cast<long>(GetSystemMetrics(SM_CXMIN)),
-                              vScrollWidth_ + nonClientWidth_ + 96);
-    if (window_ != nullptr) {
-        LayoutWindow(0, 1, 0);
-        InvalidateRect(window_, nullptr, EraseOnInvalidate());
-    }
-    ComputeVisibleClipList();
-    RaiseHookEvent(0x10000002, 13, imageScreenRect_[0], imageScreenRect_[1], imageScreenRect_[2],
-                   imageScreenRect_[3], 0, 0);
-    return 1;
-}
-
-long DisplayWindow::Scroll(long x, long y, long code) {
-    x = std::max(0L, std::min(x, scrollMaxX_));
-    y = std::max(0L, std::min(y, scrollMaxY_));
-    if (x == scrollX_ && y == scrollY_) {
-        return 1;
-    }
-    RaiseHookEvent(0x20000002, 14, imageScreenRect_[0], imageScreenRect_[1], imageScreenRect_[2],
-                   imageScreenRect_[3], 0, 0);
-    if (window_ != nullptr && x != scrollX_) {
-        SetScrollPos(window_, SB_HORZ, x, TRUE);
-    }
-    if (window_ != nullptr && y != scrollY_) {
-        SetScrollPos(window_, SB_VERT, y, TRUE);
-    }
-    scrollX_ = x;
-    scrollY_ = y;
-    SetDisplayInfo(100, static_cast<uint32_t>(x));
-    SetDisplayInfo(104, static_cast<uint32_t>(y));
-    if (window_ != nullptr) {
-        InvalidateRect(window_, nullptr, EraseOnInvalidate());
-    }
-    ComputeVisibleClipList();
-    RaiseHookEvent(0x10000002, 14, imageScreenRect_[0], imageScreenRect_[1], imageScreenRect_[2],
-                   imageScreenRect_[3], 0, 0);
-    return 1;
 }

@@ -1,11 +1,14 @@
 // What painting draws: the BITMAPINFO of the shown buffer, the 8-bit LUT DIB section of deep
 // images on palette screens, and the display's GDI palette with the colour tables built
 // from it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "command/CriticalSection.h"
 #include "display/window/DisplayWindow.h"
+#include "display/window/image/DibSection.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/ddraw/DDrawSurface.h"
 
@@ -14,47 +17,6 @@ namespace {
 constexpr long kPixelsPerMetre = 11803;
 const uint8_t kCubeRedGreen[8] = {0x00, 0x24, 0x49, 0x6D, 0x92, 0xB6, 0xDB, 0xFF};
 const uint8_t kCubeBlue[4] = {0x00, 0x55, 0xAA, 0xFF};
-
-uint8_t GreyRampLevel(long k) {
-    return static_cast<uint8_t>(static_cast<long>(0.5 + k * 1.0851063829787233) & 0xFF);
-}
-
-// An 8-bit DIB section of the driver's own; 0 and a null header when it cannot be made.
-HBITMAP BuildDibSection(long width, long height, BITMAPINFO** header, uint8_t** bits,
-                        long* pitch, UINT usage) {
-    *header = nullptr;
-    *pitch = (width + 3) / 4 * 4;
-    const long entries = 256;
-    auto* info = static_cast<BITMAPINFO*>(
-        LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, 40 + entries * (usage == 1 ? 2 : 4)));
-    if (info == nullptr) {
-        return nullptr;
-    }
-    info->bmiHeader.biSize = 40;
-    info->bmiHeader.biWidth = width;
-    info->bmiHeader.biHeight = height;
-    info->bmiHeader.biPlanes = 1;
-    info->bmiHeader.biBitCount = 8;
-    info->bmiHeader.biCompression = BI_RGB;
-    info->bmiHeader.biSizeImage = static_cast<DWORD>((height < 0 ? -height : height) * *pitch);
-    info->bmiHeader.biXPelsPerMeter = kPixelsPerMetre;
-    info->bmiHeader.biYPelsPerMeter = kPixelsPerMetre;
-    info->bmiHeader.biClrUsed = entries;
-    info->bmiHeader.biClrImportant = entries;
-    HDC screen = GetDC(nullptr);
-    void* memory = nullptr;
-    HBITMAP section = CreateDIBSection(screen, info, usage, &memory, nullptr, 0);
-    if (screen != nullptr) {
-        ReleaseDC(nullptr, screen);
-    }
-    if (section == nullptr) {
-        LocalFree(info);
-        return nullptr;
-    }
-    *header = info;
-    *bits = static_cast<uint8_t*>(memory);
-    return section;
-}
 
 }  // namespace
 
@@ -110,31 +72,40 @@ long DisplayWindow::BuildBitmapInfo(HBITMAP section) {
         masks[1] = is15 ? 0x03E0 : 0x07E0;
         masks[2] = 0x001F;
     }
+    if (indices) {
+        BuildPalIndexTable(bitmapInfo_, entries, entrySize);
+    }
     if (imageBits_ >= 9 && screenBitsPixel_ <= 8 && GetPaletteMode(1) == 1 && ctl3065_ == -9999) {
-        lutDibSection_ = BuildDibSection(imageWidth_, imageHeightSigned_, &lutDibHeader_,
-                                         &lutDibBits_, &lutDibPitch_, static_cast<UINT>(usage));
+        lutDibPitch_ = (imageWidth_ * 8 + 31) / 32 * 4;
+        void* lutBits = nullptr;
+        lutDibSection_ = BuildDibSection(1, imageWidth_, imageHeightSigned_, 8, &lutDibHeader_,
+                                         &lutBits, &lutDibPitch_, static_cast<long>(usage), 0);
+        lutDibBits_ = static_cast<uint8_t*>(lutBits);
         if (lutDibHeader_ != nullptr) {
             SetImageInfo(32, reinterpret_cast<uintptr_t>(lutDibBits_));
             SetImageInfo(24, reinterpret_cast<uintptr_t>(lutDibHeader_));
             SetImageInfo(44, reinterpret_cast<uintptr_t>(lutDibSection_));
+            BITMAPINFOHEADER& h = lutDibHeader_->bmiHeader;
+            const LONG rows = bitmapInfo_->bmiHeader.biHeight;
+            h.biSizeImage = static_cast<DWORD>(lutDibPitch_ * (rows < 0 ? -rows : rows));
+            BuildPalIndexTable(lutDibHeader_, 256, entrySize);
         }
     }
     return 1;
 }
 
 long DisplayWindow::ReleaseShownBuffer() {
-    if (shownBuffer_ != nullptr && shownBuffer_->surface_ != nullptr) {
-        shownBuffer_->surface_->SetClipWindow(nullptr);
+    for (VgaBufferRecord* record : {shownBuffer_, overlayBuffer_, underlayBuffer_}) {
+        if (record != nullptr && record->surface_ != nullptr) {
+            record->surface_->SetClipWindow(nullptr);
+        }
     }
     if (lutDibBits_ != nullptr) {
         SetImageInfo(32, reinterpret_cast<uintptr_t>(imageDataPtr_));
         lutDibBits_ = nullptr;
     }
     if (lutDibHeader_ != nullptr) {
-        if (lutDibSection_ != nullptr) {
-            DeleteObject(lutDibSection_);
-        }
-        LocalFree(lutDibHeader_);
+        FreeDibSection(1, lutDibSection_, lutDibHeader_);
         lutDibSection_ = nullptr;
         lutDibHeader_ = nullptr;
         SetImageInfo(24, reinterpret_cast<uintptr_t>(bitmapInfo_));
@@ -156,18 +127,24 @@ long DisplayWindow::ReleaseShownBuffer() {
     return 1;
 }
 
-void DisplayWindow::UpdateShownImage(long, long, long, long, long) {
-    // Nothing to merge or compose without overlay and underlay buffers, which need the
-    // display controls of the live engine.
-    ++ctl3098_;
-    --ctl3098_;
-}
-
 void DisplayWindow::ReduceToColorCube(long x, long y, long w, long h) {
     if (imageBits_ < 9 || screenBitsPixel_ > 8 || GetPaletteMode(0) != 1 ||
         lutDibHeader_ == nullptr || imageDataPtr_ == nullptr || lutDibBits_ == nullptr) {
         return;
     }
+    // Only the part inside the image: rows or columns outside the LUT DIB section are never
+    // read or written, whatever rectangle the caller reports.
+    const long long left = std::max(0LL, static_cast<long long>(x));
+    const long long top = std::max(0LL, static_cast<long long>(y));
+    const long long right = std::min(static_cast<long long>(imageWidth_), static_cast<long long>(x) + w);
+    const long long bottom = std::min(static_cast<long long>(imageHeight_), static_cast<long long>(y) + h);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    x = static_cast<long>(left);
+    y = static_cast<long>(top);
+    w = static_cast<long>(right - left);
+    h = static_cast<long>(bottom - top);
     const long bytes = imageBits_ / 8;
     const long first = lutDibHeader_->bmiHeader.biHeight < 0 ? y : imageHeight_ - y - h;
     for (long r = 0; r < h; ++r) {

@@ -130,6 +130,54 @@ long InquireVga(long buffer, long item, void* result) {
     return value;
 }
 
+// The core's own items of a VGA buffer: its system (1001), the buffer description that blit
+// engines read (5028: a 100-byte block whose first word the caller sets to 100; the stand-in
+// fills the words a blit descriptor is made from, +60 with the row pitch, which the
+// maker's engines need in whole bursts), and whether its memory is physically contiguous
+// (5102: host memory of the stand-in never is). False for other items.
+bool DescribeVgaBuffer(long buffer, long item, void* result, long* value) {
+    constexpr long kItemSystemOf = 1001;
+    constexpr long kItemDescription = 5028;
+    constexpr long kItemContiguous = 5102;
+    constexpr long kItemAttribute = 1010;
+    constexpr long kItemPitch = 0x08000000;
+    constexpr long kItemPhysical = 0x40000000;
+    switch (item) {
+    case kItemSystemOf:
+        *value = qor::MakeLibraryId(qor::kTypeVga, DriverSystem(buffer), qor::kKindSystem,
+                                    DriverSystem(buffer));
+        break;
+    case kItemContiguous:
+        *value = -9999;
+        break;
+    case kItemDescription: {
+        if (result == nullptr) {
+            return true;
+        }
+        int32_t words[25];
+        std::memcpy(words, result, sizeof(words));
+        if (words[0] != 100) {
+            return true;
+        }
+        const long pitch = InquireVga(buffer, kItemPitch, nullptr);
+        words[7] = static_cast<int32_t>(InquireVga(buffer, kItemAttribute, nullptr));
+        words[15] = static_cast<int32_t>(pitch);
+        words[16] = static_cast<int32_t>(pitch);
+        words[21] = static_cast<int32_t>(InquireVga(buffer, kItemPhysical, nullptr));
+        words[22] = static_cast<int32_t>(buffer);
+        std::memcpy(result, words, sizeof(words));
+        *value = 1;
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (result != nullptr) {
+        StoreLong(result, *value);
+    }
+    return true;
+}
+
 // A transfer on a VGA buffer: the driver passes it on to its core buffer. A write is announced
 // to the VGA buffer's hooks as the core's own writes are.
 long TransferOnVga(uint32_t code, long buffer, std::initializer_list<long> integers, void* data,
@@ -390,6 +438,10 @@ extern "C" long QOR_CALL CoreBufInquire(long buffer, long item, void* result) {
         return 0;
     }
     if (IsVgaBuffer(buffer)) {
+        long value = 0;
+        if (DescribeVgaBuffer(buffer, item, result, &value)) {
+            return value;
+        }
         return InquireVga(buffer, item, result);
     }
     long value = 0;

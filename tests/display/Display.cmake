@@ -1,9 +1,26 @@
+# Tests that read pixels of their windows, or count them, share the one desktop: the lock
+# "desktop" keeps one test's windows from covering another's.
 # Displays in the driver's own window through the stand-in core and the real DLL.
-divedu_add_test(display_own_window_test SOURCES display/DisplayOwnWindowTest.cpp LIBS qor_app)
+divedu_add_test(display_own_window_test SOURCES display/DisplayOwnWindowTest.cpp LIBS qor_app
+    LOCKS desktop)
 # The same through the linked driver: refusals, failed thread starts, lifetimes of the window
 # object against its window thread, and DirectDraw painting behind the interposer.
 divedu_add_test(display_lifetime_test WHITEBOX SOURCES display/DisplayLifetimeTest.cpp
-    ${DIVEDU_RESOURCE_OBJECT})
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(display_lifetime_test divedu_resources)
 # On an 8-bit palette desktop.
 divedu_add_test(display_depth8 SOURCES display/DisplayDepth8Test.cpp LIBS qor_app)
+# Zoom, scroll bars and keys, pan, the region of interest and the display LUT of the own window.
+divedu_add_test(display_view_test SOURCES display/DisplayViewTest.cpp LIBS qor_app
+    LOCKS desktop)
+# The DIB maker, the geometry services, and the bounds of the LUT pass and the palette storage.
+divedu_add_test(display_image_test WHITEBOX SOURCES display/DisplayImageTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(display_image_test divedu_resources)
+# The clip list of an uncovered window, with a DirectDraw clipper and (Windows 7) without.
+divedu_add_test(display_clip_test SOURCES display/DisplayClipTest.cpp LIBS qor_app
+    LOCKS desktop)
+divedu_add_test(display_clip_test_win7 SOURCES display/DisplayClipTest.cpp LIBS qor_app
+    LOCKS desktop)
+# The DirectDraw blitter behind the interposer's command surfaces.
+divedu_add_test(dd_blitter_test WHITEBOX SOURCES display/DdBlitterTest.cpp)

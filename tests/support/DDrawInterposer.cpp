@@ -131,6 +131,11 @@ volatile LONG LiveSurfaceCount = 0;
 
 class Surface1;
 
+// The tag the maker's display driver finds at the start of its command surfaces.
+constexpr uint32_t kCommandSurfaceTag[4] = {0x4F535430u, 0x9D3A61C5u, 0x27E84B0Fu, 0xC1D2E3F4u};
+
+bool IsCommandSurface(IDirectDrawSurface* surface);
+
 CRITICAL_SECTION* SurfaceRegistryLock() {
     static CRITICAL_SECTION* lock = [] {
         static CRITICAL_SECTION section;
@@ -191,6 +196,8 @@ public:
     Surface1* Top() { return root_ != nullptr ? root_ : this; }
     void Adopt(Surface1* attached) { attached_.push_back(attached); }
     void ShowHeight(DWORD height) { shownHeight_ = height; }
+    void MarkCommandSurface() { command_ = true; }
+    bool IsCommand() const { return command_; }
     void Lose(int relosses) {
         lost_ = true;
         relosses_ = relosses;
@@ -225,6 +232,9 @@ public:
         HRESULT result;
         if (Intercepted(DDrawInterposer::kBlt, &result)) {
             return result;
+        }
+        if (Active != nullptr && (command_ || IsCommandSurface(source))) {
+            ++Active->commandSurfaceBlts_;
         }
         return real_->Blt(destination, Unwrap(source), sourceRect, flags, fx);
     }
@@ -266,7 +276,13 @@ public:
         return result;
     }
     STDMETHOD(GetBltStatus)(DWORD flags) override { return real_->GetBltStatus(flags); }
-    STDMETHOD(GetCaps)(LPDDSCAPS caps) override { return real_->GetCaps(caps); }
+    STDMETHOD(GetCaps)(LPDDSCAPS caps) override {
+        const HRESULT result = real_->GetCaps(caps);
+        if (SUCCEEDED(result) && caps != nullptr) {
+            caps->dwCaps = AsRequested(caps->dwCaps);
+        }
+        return result;
+    }
     STDMETHOD(GetClipper)(LPDIRECTDRAWCLIPPER* clipper) override { return real_->GetClipper(clipper); }
     STDMETHOD(GetColorKey)(DWORD flags, LPDDCOLORKEY key) override {
         return real_->GetColorKey(flags, key);
@@ -289,6 +305,9 @@ public:
         if (SUCCEEDED(result) && desc != nullptr && shownHeight_ != 0) {
             desc->dwHeight = shownHeight_;
         }
+        if (SUCCEEDED(result) && desc != nullptr) {
+            desc->ddsCaps.dwCaps = AsRequested(desc->ddsCaps.dwCaps);
+        }
         return result;
     }
     STDMETHOD(Initialize)(LPDIRECTDRAW directDraw, LPDDSURFACEDESC desc) override {
@@ -303,6 +322,12 @@ public:
         const HRESULT locked = real_->Lock(rect, desc, flags, event);
         if (SUCCEEDED(locked) && desc != nullptr && shownHeight_ != 0) {
             desc->dwHeight = shownHeight_;
+        }
+        if (SUCCEEDED(locked) && desc != nullptr) {
+            desc->ddsCaps.dwCaps = AsRequested(desc->ddsCaps.dwCaps);
+        }
+        if (SUCCEEDED(locked) && desc != nullptr && command_) {
+            commandMemory_ = static_cast<uint32_t*>(desc->lpSurface);
         }
         return locked;
     }
@@ -327,7 +352,17 @@ public:
     }
     STDMETHOD(SetOverlayPosition)(LONG x, LONG y) override { return real_->SetOverlayPosition(x, y); }
     STDMETHOD(SetPalette)(LPDIRECTDRAWPALETTE palette) override { return real_->SetPalette(palette); }
-    STDMETHOD(Unlock)(LPVOID data) override { return real_->Unlock(data); }
+    STDMETHOD(Unlock)(LPVOID data) override {
+        // The maker's display driver answers its blit command (1 after the tag) with the
+        // descriptor size it accepts.
+        if (commandMemory_ != nullptr && Active != nullptr && Active->answerDescriptorSize_ &&
+            std::memcmp(commandMemory_, kCommandSurfaceTag, sizeof(kCommandSurfaceTag)) == 0 &&
+            commandMemory_[4] == 1) {
+            commandMemory_[5] = 68;
+        }
+        commandMemory_ = nullptr;
+        return real_->Unlock(data);
+    }
     STDMETHOD(UpdateOverlay)(LPRECT sourceRect, LPDIRECTDRAWSURFACE destination, LPRECT rect,
                              DWORD flags, LPDDOVERLAYFX fx) override {
         HRESULT result;
@@ -344,6 +379,8 @@ public:
     }
 
 private:
+    bool command_ = false;
+    uint32_t* commandMemory_ = nullptr;
     struct EnumRelay {
         Surface1* self;
         LPVOID context;
@@ -359,6 +396,14 @@ private:
     }
 
     // Counts the call and answers for Wine when the surface is lost or a failure is chosen.
+    // Video memory made in system memory, reported as asked for when the script says so.
+    DWORD AsRequested(DWORD caps) const {
+        if (Active == nullptr || !Active->reportVideoMemoryCaps_ ||
+            (caps_ & DDSCAPS_VIDEOMEMORY) == 0) {
+            return caps;
+        }
+        return (caps & ~DDSCAPS_SYSTEMMEMORY) | DDSCAPS_VIDEOMEMORY;
+    }
     bool Intercepted(int call, HRESULT* result) {
         if (Active != nullptr) {
             ++Active->surfaceCalls_[CallSlot(call)];
@@ -398,6 +443,19 @@ private:
     int relosses_ = 0;
     DWORD shownHeight_ = 0;
 };
+
+bool IsCommandSurface(IDirectDrawSurface* surface) {
+    if (surface == nullptr) {
+        return false;
+    }
+    RegistryHold hold;
+    for (const auto& entry : SurfacesByReal()) {
+        if (static_cast<IDirectDrawSurface*>(entry.second) == surface) {
+            return entry.second->IsCommand();
+        }
+    }
+    return false;
+}
 
 IDirectDrawSurface* Unwrap(IDirectDrawSurface* surface) {
     if (surface == nullptr) {
@@ -439,15 +497,18 @@ IDirectDrawSurface* WrapSurface(IDirectDrawSurface* real, DWORD caps, Surface1* 
     return wrapper;
 }
 
-void WrapCreated(IDirectDrawSurface** surface, DWORD caps, DWORD shownHeight) {
+void WrapCreated(IDirectDrawSurface** surface, DWORD caps, DWORD shownHeight, bool command) {
     if (surface != nullptr && *surface != nullptr) {
         *surface = WrapSurface(*surface, caps, nullptr);
         static_cast<Surface1*>(*surface)->ShowHeight(shownHeight);
+        if (command) {
+            static_cast<Surface1*>(*surface)->MarkCommandSurface();
+        }
     }
 }
 
 // IDirectDraw7 surfaces are not the driver's: they pass unwrapped.
-void WrapCreated(IDirectDrawSurface7**, DWORD, DWORD) {}
+void WrapCreated(IDirectDrawSurface7**, DWORD, DWORD, bool) {}
 
 // Wine's system-memory YV12 surfaces hold little more than their luma plane, where display
 // drivers put both chroma planes after it (their rows rounded up). A YV12 surface is made
@@ -463,10 +524,10 @@ DWORD RoundYv12Height(DWORD* flags, DWORD* height, const DDPIXELFORMAT& format) 
 }
 
 // A request of the private FOURCC becomes one of 16-bit 565 RGB.
-void AsRgb16(DWORD fourCc, DWORD* flags, DDPIXELFORMAT* format) {
+bool AsRgb16(DWORD fourCc, DWORD* flags, DDPIXELFORMAT* format) {
     if (fourCc == 0 || (*flags & DDSD_PIXELFORMAT) == 0 || (format->dwFlags & DDPF_FOURCC) == 0 ||
         format->dwFourCC != fourCc) {
-        return;
+        return false;
     }
     std::memset(format, 0, sizeof(*format));
     format->dwSize = sizeof(*format);
@@ -475,6 +536,7 @@ void AsRgb16(DWORD fourCc, DWORD* flags, DDPIXELFORMAT* format) {
     format->dwRBitMask = 0xF800;
     format->dwGBitMask = 0x07E0;
     format->dwBBitMask = 0x001F;
+    return true;
 }
 
 #define FORWARD_COMMON_DDRAW_METHODS(SurfaceDesc, Surface, EnumModesCallback, EnumSurfacesCallback) \
@@ -502,13 +564,12 @@ void AsRgb16(DWORD fourCc, DWORD* flags, DDPIXELFORMAT* format) {
         if (Active != nullptr && Active->videoMemoryInSystemMemory_) {                                   \
             copy.ddsCaps.dwCaps = InSystemMemory(copy.ddsCaps.dwCaps);                                   \
         }                                                                                                \
-        if (Active != nullptr) {                                                                         \
-            AsRgb16(Active->rgb16FourCc_, &copy.dwFlags, &copy.ddpfPixelFormat);                         \
-        }                                                                                                \
+        const bool command = Active != nullptr &&                                                        \
+                             AsRgb16(Active->rgb16FourCc_, &copy.dwFlags, &copy.ddpfPixelFormat);        \
         const DWORD shownHeight = RoundYv12Height(&copy.dwFlags, &copy.dwHeight,                         \
                                                   copy.ddpfPixelFormat);                                 \
         const HRESULT made = real_->CreateSurface(&copy, surface, outer);                               \
-        WrapCreated(surface, desc->ddsCaps.dwCaps, shownHeight);                                        \
+        WrapCreated(surface, desc->ddsCaps.dwCaps, shownHeight, command);                               \
         return made;                                                                                     \
     }                                                                                                    \
     STDMETHOD(DuplicateSurface)(Surface* surface, Surface** duplicate) override {                      \

@@ -15,6 +15,8 @@
 //   without 3D support (the project's GDI renderer) makes no video-memory surface at all
 //   (DDERR_NODIRECTDRAWHW), so without this no overlay or video-memory request succeeds;
 // - devices of its own appended to the enumeration (opening one opens Wine's primary driver);
+// - surfaces of the maker's private FOURCC made as 16-bit RGB, answering blit commands as the
+//   maker's display driver does;
 // - surface calls (Lock, Blt, Flip, GetDC, UpdateOverlay) answering a chosen HRESULT, such as
 //   DDERR_WASSTILLDRAWING a few times, for surfaces of chosen caps;
 // - a surface lost (IsLost, and its drawing calls, answer DDERR_SURFACELOST until Restore).
@@ -93,9 +95,18 @@ public:
     static int LiveSurfaces();
     // Video-memory requests are made in system memory, overlays as off-screen surfaces.
     void MakeVideoMemoryInSystemMemory() { videoMemoryInSystemMemory_ = true; }
+    // Such surfaces report the video memory they were asked for (GetCaps, GetSurfaceDesc), as
+    // surfaces of a board's frame buffer do.
+    void ReportVideoMemoryCaps() { reportVideoMemoryCaps_ = true; }
     // Surfaces of this FOURCC, which Wine refuses (E_INVALIDARG), are made as 16-bit RGB
     // surfaces of the size asked, as a display driver's private format would be made.
     void MakeFourCcAsRgb16(DWORD fourCc) { rgb16FourCc_ = fourCc; }
+    // Those surfaces answer as the maker's display driver answers its command surface: after
+    // command 1 behind its tag (words 0-4), the next Lock finds the accepted descriptor size
+    // (68) in word 5. On unless switched off.
+    void AnswerDescriptorSize(bool on) { answerDescriptorSize_ = on; }
+    // Blts with such a surface as destination or source.
+    int CommandSurfaceBlts() const { return commandSurfaceBlts_; }
     // A device reported after Wine's own.
     void AddDevice(const std::string& name, HMONITOR monitor);
 
@@ -139,6 +150,9 @@ public:
     DWORD device_ = 0;
     bool videoMemoryInSystemMemory_ = false;
     DWORD rgb16FourCc_ = 0;
+    bool answerDescriptorSize_ = true;
+    bool reportVideoMemoryCaps_ = false;
+    int commandSurfaceBlts_ = 0;
     bool videoMemory_ = false;
     DWORD memoryTotal_ = 0;
     DWORD memoryFree_ = 0;

@@ -16,6 +16,7 @@
 #include "vga/ddraw/DriverCommandSurface.h"
 #include "vga/ddraw/LiveSurfaces.h"
 #include "vga/buffers/BufferBytes.h"
+#include "display/window/image/DibSection.h"
 #include "vga/buffers/VgaBufferInternal.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/info/VgaInfo.h"
@@ -364,8 +365,11 @@ long VgaSystemBase::AllocDibBuffer(VgaBufferRecord* record, long sizeX, long siz
     }
     void* data = memory;
     BITMAPINFO* info = nullptr;
-    HBITMAP section = vga_buffer::BuildDib(!callerMemory, sizeX, height, bits, &info, &data,
-                                           &usePitch);
+    HBITMAP section = BuildDibSection(callerMemory ? 0 : 1, sizeX, height, bits, &info, &data,
+                                      &usePitch, 0, 0);
+    if (callerMemory) {
+        vga_buffer::WidenToPitch(info, bits, usePitch);
+    }
     if (info == nullptr) {
         rec.SetError(223, 1);
         return 0;
@@ -550,7 +554,8 @@ long VgaSystemBase::AllocChild(long parentId, long band, bool bandCall, long siz
         BITMAPINFO* info = nullptr;
         void* data = nullptr;
         long pitch = parent->pitchBytes_;
-        vga_buffer::BuildDib(false, parent->sizeX_, height, bits, &info, &data, &pitch);
+        BuildDibSection(0, parent->sizeX_, height, bits, &info, &data, &pitch, 0, 0);
+        vga_buffer::WidenToPitch(info, bits, pitch);
         if (info == nullptr) {
             rec.SetError(223, 1);
         } else {
@@ -689,8 +694,8 @@ void VgaSystemBase::DestroyBuffer(VgaBufferRecord* record) {
             DeleteDC(record->dc_);
             record->dc_ = nullptr;
         }
-        vga_buffer::FreeDib(!child && record->callerMemory_ == nullptr, record->dibSection_,
-                            record->bitmapInfo_);
+        FreeDibSection(!child && record->callerMemory_ == nullptr ? 1 : 0, record->dibSection_,
+                       record->bitmapInfo_);
         record->dibSection_ = nullptr;
         record->bitmapInfo_ = nullptr;
     }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "command/CoreApi.h"
+#include "display/window/image/DibSection.h"
 #include "dualhead/VideoScaler.h"
 #include "vga/ddraw/DDrawClipper.h"
 #include "vga/ddraw/DDrawDevice.h"
@@ -400,20 +401,8 @@ void DDrawSurface::BuildBitmapInfo() {
     header.biClrImportant = static_cast<DWORD>(entries);
     // The colour table as a shown image of these bits per pixel has it: a grey ramp, black
     // and white, or the 16-bit masks.
-    DWORD* words = reinterpret_cast<DWORD*>(bitmapInfo_->bmiColors);
-    if (masks) {
-        const bool rgb15 = bitsPerPixel_ == 15 || format == kRgb15;
-        words[0] = rgb15 ? 0x7C00 : 0xF800;
-        words[1] = rgb15 ? 0x03E0 : 0x07E0;
-        words[2] = 0x001F;
-    } else if (entries > 0) {
-        for (long i = 0; i < entries; ++i) {
-            const BYTE level = static_cast<BYTE>(entries == 2 ? i * 255 : i);
-            bitmapInfo_->bmiColors[i].rgbRed = level;
-            bitmapInfo_->bmiColors[i].rgbGreen = level;
-            bitmapInfo_->bmiColors[i].rgbBlue = level;
-        }
-    }
+    const bool rgb15 = bitsPerPixel_ == 15 || format == kRgb15;
+    FillDibColorTable(bitmapInfo_, masks ? (rgb15 ? 15 : 16) : bits, 0, entries, 0);
 }
 
 HRESULT WINAPI DDrawSurface::CollectBackBuffer(IDirectDrawSurface* surface, DDSURFACEDESC*,

@@ -95,6 +95,11 @@ public:
     // drawing. A lost surface is restored and the blit tried exactly once more.
     bool BlitTo(DDrawSurface* destination, const RECT* destinationRect, const RECT* sourceRect,
                 const OverlayKey* key, bool clip, const ClipRegionOps* clipSource);
+    // BlitTo without clipping: the forward copy of an overlay into the image under it.
+    bool BlitToForward(DDrawSurface* destination, const RECT* destinationRect,
+                       const RECT* sourceRect, const OverlayKey* key) {
+        return BlitTo(destination, destinationRect, sourceRect, key, false, nullptr);
+    }
     bool BlitToPrimaryClipped(const RECT* destinationRect, const RECT* sourceRect,
                               const OverlayKey* key, const ClipRegionOps* clipSource);
     // BlitTo the primary without a key and without clipping.

@@ -8,9 +8,8 @@ namespace driver_notification {
 
 namespace {
 
-// The fixed tag by which the display driver tells its command surface from any other.
-constexpr uint32_t kTag[4] = {0x4F535430u, 0x9D3A61C5u, 0x27E84B0Fu, 0xC1D2E3F4u};
-constexpr DWORD kFourCc = MAKEFOURCC('O', 'S', 'T', '0');
+constexpr const uint32_t (&kTag)[4] = kCommandSurfaceTag;
+constexpr DWORD kFourCc = kCommandSurfaceFourCc;
 constexpr uint32_t kCommandOpen = 1;
 constexpr uint32_t kCommandParameters = 2;
 constexpr long kParameterBytes = 76;

@@ -11,6 +11,11 @@
 
 namespace driver_notification {
 
+// The fixed tag by which the display driver tells its command surfaces from any other.
+inline constexpr uint32_t kCommandSurfaceTag[4] = {0x4F535430u, 0x9D3A61C5u, 0x27E84B0Fu,
+                                                   0xC1D2E3F4u};
+inline constexpr DWORD kCommandSurfaceFourCc = MAKEFOURCC('O', 'S', 'T', '0');
+
 // The command surface over `parameters` (the driver reads the block's address from it), or
 // null; a surface that could not be filled is released before null is answered.
 IDirectDrawSurface* CreateDriverCommandSurface(IDirectDraw* directDraw, void* parameters);

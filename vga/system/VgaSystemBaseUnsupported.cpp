@@ -7,9 +7,5 @@ namespace {
 constexpr long kNotSupported = DriverBase::kNotSupported;
 }  // namespace
 
-long VgaSystemBase::ZoomDisplay(long, long, long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::PanDisplay(long, long, long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::SetDisplayLut(long, long, long, long, void*, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::SetDisplayKey(long, long, long, long, long, ErrorRecord&) { return kNotSupported; }
 long VgaSystemBase::HookDisplayFunction(long, long, void*, void*, void*, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::ExecuteRemoteFunction(CommandContext&, ErrorRecord&) { return kNotSupported; }
