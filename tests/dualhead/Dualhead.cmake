@@ -7,3 +7,13 @@ divedu_add_test(dualhead_hardware_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/RegisterAccessTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VideoScalerTest.cpp
     LIBS chip_board_link)
+
+# The TV output's hardware objects and the head contexts (white-box) on the simulated board:
+# second CRTC, video PLL and memory priorities, the TV encoder, VCF mode files.
+divedu_add_test(dualhead_heads_test WHITEBOX
+    SOURCES
+        ${PROJECT_SOURCE_DIR}/tests/chip/ChipTestBoard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HeadsTestBoard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Crtc2ControllerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VideoPllTest.cpp
+    LIBS chip_board_link)
