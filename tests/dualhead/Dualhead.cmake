@@ -16,4 +16,5 @@ divedu_add_test(dualhead_heads_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/HeadsTestBoard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Crtc2ControllerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VideoPllTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TvEncoderClassTest.cpp
     LIBS chip_board_link)
