@@ -17,4 +17,6 @@ divedu_add_test(dualhead_heads_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/Crtc2ControllerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VideoPllTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TvEncoderClassTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VgaHeadContextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
     LIBS chip_board_link)
