@@ -154,6 +154,7 @@ TEST_F(Crtc2ControllerTest, DataControlAndHalfValues) {
 }
 
 TEST_F(Crtc2ControllerTest, EnableRunsTheVideoPllAndTheInterlaceAfterTheFirstLine) {
+    board().SetCrtcExt(6, 0x3A);
     auto controller = Make();
     EXPECT_EQ(0u, controller->Enable());
     const uint32_t control = board().Dword(0x3C10);
@@ -163,8 +164,9 @@ TEST_F(Crtc2ControllerTest, EnableRunsTheVideoPllAndTheInterlaceAfterTheFirstLin
     EXPECT_EQ(3u << 1, control & 6) << "clock mode 3";
     EXPECT_NE(0u, board().Dac(0xA0) & 2);
 
-    board().SetCrtcExt(6, 0x77);
+    EXPECT_NE(0x3A, board().CrtcExt(6)) << "the priorities";
     EXPECT_EQ(0u, controller->Disable());
+    EXPECT_EQ(0x3A, board().CrtcExt(6)) << "as it was found";
     EXPECT_EQ(0u, board().Dword(0x3C10) & (1u | 8u | (1u << 25) | 0x770u));
     EXPECT_EQ(2u, board().Dword(0x3C10) & 6);
     EXPECT_NE(0u, board().Dword(0x3C10) & (1u << 14));
