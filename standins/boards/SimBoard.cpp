@@ -113,7 +113,9 @@ uint32_t SimBoard::RegRead32(uint32_t offset) {
         return 0;
     }
     ++reads_[offset];
-    return offset == kStatus ? StatusRead() : Dword(offset);
+    const uint32_t value = offset == kStatus ? StatusRead() : Dword(offset);
+    auto hook = registerReadHooks_.find(offset);
+    return hook != registerReadHooks_.end() ? hook->second(value) : value;
 }
 
 void SimBoard::RegWrite8(uint32_t offset, uint8_t value) {
@@ -275,7 +277,7 @@ uint8_t SimBoard::DacRead(uint8_t index) {
     }
     case kSense: return static_cast<uint8_t>((dac_[index] & ~7u) | sense_);
     case kTvData: return tvEncoder_[dac_[kTvIndex]] ^ tvFaults_[dac_[kTvIndex]];
-    default: return dac_[index];
+    default: return dacReadHooks_[index] ? dacReadHooks_[index](dac_[index]) : dac_[index];
     }
 }
 
@@ -330,6 +332,14 @@ void SimBoard::OnRegisterWrite(uint32_t offset, std::function<void(uint32_t)> ho
 
 void SimBoard::OnDacWrite(uint8_t index, std::function<void(uint8_t)> hook) {
     dacHooks_[index] = std::move(hook);
+}
+
+void SimBoard::OnRegisterRead(uint32_t offset, std::function<uint32_t(uint32_t)> hook) {
+    registerReadHooks_[offset] = std::move(hook);
+}
+
+void SimBoard::OnDacRead(uint8_t index, std::function<uint8_t(uint8_t)> hook) {
+    dacReadHooks_[index] = std::move(hook);
 }
 
 void SimBoard::ClearLogs() {

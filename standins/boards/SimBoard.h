@@ -92,6 +92,10 @@ public:
     // (aperture offset) or DAC index has been stored.
     void OnRegisterWrite(uint32_t offset, std::function<void(uint32_t value)> hook);
     void OnDacWrite(uint8_t index, std::function<void(uint8_t value)> hook);
+    // A model's answer to a dword read of that register (aperture offset) or to a read of a
+    // plain DAC index, given what the storage holds there.
+    void OnRegisterRead(uint32_t offset, std::function<uint32_t(uint32_t stored)> hook);
+    void OnDacRead(uint8_t index, std::function<uint8_t(uint8_t stored)> hook);
     // A model that answers frame-buffer accesses first (the owner keeps it alive); the first
     // attached answers first.
     void AttachFrameBufferModel(FrameBufferModel* model) { frameBufferModels_.push_back(model); }
@@ -200,6 +204,8 @@ private:
 
     std::map<uint32_t, std::function<void(uint32_t)>> registerHooks_;
     std::array<std::function<void(uint8_t)>, 256> dacHooks_{};
+    std::map<uint32_t, std::function<uint32_t(uint32_t)>> registerReadHooks_;
+    std::array<std::function<uint8_t(uint8_t)>, 256> dacReadHooks_{};
 
     std::vector<FrameBufferModel*> frameBufferModels_;
     std::vector<RegisterModel*> registerModels_;

@@ -15,3 +15,16 @@ divedu_add_test(underlay_emulation_test OWN_SETTINGS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnderlayEmulationTest.cpp
     LIBS qor_app
     LOCKS qorini)
+
+# The TV output's hardware objects and the head contexts (white-box) on the simulated board:
+# second CRTC, video PLL and memory priorities, the TV encoder, VCF mode files.
+divedu_add_test(dualhead_heads_test WHITEBOX
+    SOURCES
+        ${PROJECT_SOURCE_DIR}/tests/chip/ChipTestBoard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HeadsTestBoard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Crtc2ControllerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VideoPllTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TvEncoderClassTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VgaHeadContextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
+    LIBS chip_board_link)

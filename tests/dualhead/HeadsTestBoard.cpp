@@ -1,0 +1,64 @@
+#include "HeadsTestBoard.h"
+
+namespace chiptest {
+
+void HeadsBoardTest::SetUp() {
+    ChipBoardTest::SetUp();
+    chip_ = &Bind(Identity(kPvkG, kPvkGRevision));
+    crtc2_ = std::make_unique<standin::boards::SimCrtc2>(board());
+    videoPll_ = std::make_unique<standin::boards::SimVideoPll>(board());
+}
+
+void HeadsBoardTest::TearDown() {
+    ChipBoardTest::TearDown();
+}
+
+std::vector<uint32_t> HeadsBoardTest::WritesTo(uint32_t offset) const {
+    std::vector<uint32_t> values;
+    for (const auto& write : board_->RegisterWrites()) {
+        if (write.offset == offset) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
+}
+
+uint32_t HeadsBoardTest::LastWrite(uint32_t offset) const {
+    const auto values = WritesTo(offset);
+    return values.empty() ? 0xBAD0BAD0u : values.back();
+}
+
+std::vector<uint8_t> HeadsBoardTest::DacWritesTo(uint8_t index) const {
+    std::vector<uint8_t> values;
+    for (const auto& write : board_->DacWrites()) {
+        if (write.index == index) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
+}
+
+std::vector<uint8_t> HeadsBoardTest::EncoderWritesTo(uint8_t reg) const {
+    std::vector<uint8_t> values;
+    uint8_t selected = 0;
+    for (const auto& write : board_->DacWrites()) {
+        if (write.index == 0x87) {
+            selected = write.value;
+        } else if (write.index == 0x88 && selected == reg) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
+}
+
+uint32_t HeadsBoardTest::PciConfig(uint32_t offset) const {
+    unsigned long value = 0;
+    QorTestPciGetConfig(kMaker, kPvkG, 0, offset / 4, &value);
+    return static_cast<uint32_t>(value);
+}
+
+void HeadsBoardTest::SetPciConfig(uint32_t offset, uint32_t value) {
+    QorTestPciSetConfig(kMaker, kPvkG, 0, offset / 4, value);
+}
+
+}  // namespace chiptest
