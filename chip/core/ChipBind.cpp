@@ -2,6 +2,7 @@
 
 #include "chip/core/ChipContext.h"
 #include "chip/platform/ApertureRegs.h"
+#include "chip/variants/pvkbdh/PvkBdhOps.h"
 #include "vga/adapters/ChipIds.h"
 
 namespace {
@@ -42,6 +43,12 @@ BindSteps StepsOf(const ChipContext* context, Variant variant) {
     if (variant == Variant::kPvkF) {
         const PvkFServiceTable* pvkF = context->Services.PvkF;
         return {pvkF->PvkFMapApertures, pvkF->PvkFProbeBoard, pvkF->PvkFInstallOpTable};
+    }
+    switch (variant) {
+    case Variant::kPvkB: return {PvkBMapApertures, PvkBProbeBoard, PvkBInstallOpTable};
+    case Variant::kPvkD: return {PvkDMapApertures, PvkDProbeBoard, PvkDInstallOpTable};
+    case Variant::kPvkH: return {PvkHMapApertures, PvkHProbeBoard, PvkHInstallOpTable};
+    default: break;
     }
     return {ChipNotSupported, ChipNotSupported, ChipNotSupported};
 }

@@ -181,13 +181,13 @@ TvServiceTable g_tvServices = {
 // The byte and register reads; enabling, routing and the chip's register 9 come with the
 // output switching.
 SecondOutputServiceTable g_secondOutputServices = {
-    .SecondDeviceEnable = nullptr,
-    .SecondDeviceRouteDac = nullptr,
+    .SecondDeviceEnable = SecondDeviceEnable,
+    .SecondDeviceRouteDac = SecondDeviceRouteDac,
     .SecondDeviceReadByte = SecondDeviceReadByte,
     .SecondDeviceWriteByte = SecondDeviceWriteByte,
     .SecondDeviceIsReady = nullptr,
     .SecondDeviceReadReg = SecondDeviceReadReg,
-    .SecondDeviceWriteReg = nullptr,
+    .SecondDeviceWriteReg = SecondDeviceWriteReg,
     .SecondDeviceReadId = SecondDeviceReadId,
     .SecondDeviceSetReg9Mode = nullptr,
     .SecondDeviceCheckReg9 = nullptr,

@@ -188,16 +188,16 @@ struct TvServiceTable {
     ChipService TvProgramStandardOnly;
 };
 
-// Kind 7: the second output device. The byte and register reads are here; the rest comes
-// with the output switching.
+// Kind 7: the second output device. Its readiness and register-9 operations come with the
+// output configurations.
 struct SecondOutputServiceTable {
-    ChipService SecondDeviceEnable;
-    ChipService SecondDeviceRouteDac;
+    ChipStatus (*SecondDeviceEnable)(ChipContext*, uint8_t on);
+    ChipStatus (*SecondDeviceRouteDac)(ChipContext*, uint8_t on);
     ChipStatus (*SecondDeviceReadByte)(ChipContext*, uint8_t* value);
     ChipStatus (*SecondDeviceWriteByte)(ChipContext*, uint8_t value);
     ChipService SecondDeviceIsReady;
     ChipStatus (*SecondDeviceReadReg)(ChipContext*, uint8_t reg, uint8_t* value);
-    ChipService SecondDeviceWriteReg;
+    ChipStatus (*SecondDeviceWriteReg)(ChipContext*, uint8_t reg, uint8_t value);
     ChipStatus (*SecondDeviceReadId)(ChipContext*, uint32_t* id);
     ChipService SecondDeviceSetReg9Mode;
     ChipService SecondDeviceCheckReg9;

@@ -3,4 +3,5 @@
 target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IdDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PeripheralDetect.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SecondDevice.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SecondDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SecondDeviceOutput.cpp)

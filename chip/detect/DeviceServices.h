@@ -7,6 +7,7 @@
 #include "chip/core/ChipStatus.h"
 
 constexpr ChipStatus kSecondDeviceReadFailed = 0xB0F06123;
+constexpr ChipStatus kSecondDeviceWriteFailed = 0xB0F07123;
 constexpr ChipStatus kIdDeviceResetFailed = 0xB0E03122;
 constexpr ChipStatus kIdDeviceWriteFailed = 0xB0E04122;
 
@@ -22,6 +23,13 @@ ChipStatus SecondDeviceWriteByte(ChipContext* context, uint8_t value);
 ChipStatus SecondDeviceReadReg(ChipContext* context, uint8_t reg, uint8_t* value);
 // Slot 7: registers 0-3 as the chip's id, register 0 lowest.
 ChipStatus SecondDeviceReadId(ChipContext* context, uint32_t* id);
+// Slot 6: one register of the register chip.
+ChipStatus SecondDeviceWriteReg(ChipContext* context, uint8_t reg, uint8_t value);
+// Slot 0: the device on (1) or off (0), a port device by its byte, a register chip by its
+// registers 8-10 and, for the two known ids, 12.
+ChipStatus SecondDeviceEnable(ChipContext* context, uint8_t on);
+// Slot 1: the DAC's output to the device (DAC 0x1E bit 1 clear) or away from it (bits 1, 2).
+ChipStatus SecondDeviceRouteDac(ChipContext* context, uint8_t on);
 
 // The 16-bit-register device at its address (write form): the id from registers 0x1E and
 // 0x1F, 0 when nothing answers, without a code.

@@ -76,7 +76,7 @@ TEST_F(Binding, AnInitialisedContextHoldsItsMarksIdsAndClass) {
 }
 
 TEST_F(Binding, ASecondInitialisationKeepsTheMappingsAndLocationOnly) {
-    ChipContext& chip = Bind(Identity(0x0530));
+    ChipContext& chip = Bind(Identity(0x0560));
     const uint32_t handle = chip.RegisterHandle;
     const uintptr_t base = chip.RegisterBase;
     const uint32_t fbHandle = chip.FrameBufferHandle;
@@ -96,7 +96,7 @@ TEST_F(Binding, ASecondInitialisationKeepsTheMappingsAndLocationOnly) {
     EXPECT_EQ(chip.FrameBufferHandle, fbHandle);
     EXPECT_EQ(chip.FrameBufferBase, fbBase);
     EXPECT_EQ(chip.PciLocation.Vendor, kMaker);
-    EXPECT_EQ(chip.PciLocation.Device, 0x0530u);
+    EXPECT_EQ(chip.PciLocation.Device, 0x0560u);
     EXPECT_EQ(chip.FoundDevices, 0u);
     EXPECT_EQ(chip.CurrentMode[0].Width, 0u);
     EXPECT_EQ(chip.CurrentMode[1].PixelClockKhz, 0u);

@@ -1,0 +1,153 @@
+// The operation tables of PvkB, PvkD and PvkH, and the per-chip values their shared
+// operations run with.
+#include "chip/core/ChipContext.h"
+#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/PvkBdhOps.h"
+
+const ClassicChip kPvkBChip = {
+    .kind = ClassicKind::kPvkB,
+    .unknownDivider = kPvkBUnknownDivider,
+    .pllNotLocked = kPvkBPllNotLocked,
+    .outputMode = kPvkBOutputMode,
+    .pitchDepth = kPvkBPitchDepth,
+    .pitchTooWide = kPvkBPitchTooWide,
+    .setSystemClock = PvkBSetSystemClock,
+    .disableOutputs = PvkBDisableOutputs,
+};
+
+const ClassicChip kPvkDChip = {
+    .kind = ClassicKind::kPvkD,
+    .unknownDivider = kPvkDUnknownDivider,
+    .pllNotLocked = kPvkDPllNotLocked,
+    .outputMode = kPvkDOutputMode,
+    .pitchDepth = kPvkDPitchDepth,
+    .pitchTooWide = kPvkDPitchTooWide,
+    .setSystemClock = PvkDSetSystemClock,
+    .disableOutputs = PvkDDisableOutputs,
+};
+
+const ClassicChip kPvkHChip = {
+    .kind = ClassicKind::kPvkH,
+    .unknownDivider = kPvkHUnknownDivider,
+    .pllNotLocked = kPvkHPllNotLocked,
+    .outputMode = kPvkHOutputMode,
+    .pitchDepth = kPvkHPitchDepth,
+    .pitchTooWide = kPvkHPitchTooWide,
+    .setSystemClock = PvkHSetSystemClock,
+    .disableOutputs = PvkHDisableOutputs,
+};
+
+ChipStatus PvkBSetSystemClock(ChipContext* context, const SystemClockRecord* clock) {
+    return ClassicSetSystemClock(context, kPvkBChip, clock);
+}
+ChipStatus PvkDSetSystemClock(ChipContext* context, const SystemClockRecord* clock) {
+    return ClassicSetSystemClock(context, kPvkDChip, clock);
+}
+ChipStatus PvkHSetSystemClock(ChipContext* context, const SystemClockRecord* clock) {
+    return ClassicSetSystemClock(context, kPvkHChip, clock);
+}
+
+namespace {
+
+// The DAC's lines and load test, as all three chips have them.
+void InstallDacSlots(ChipContext* context, bool altLines) {
+    ChipOpTable& ops = context->Ops;
+    const DacServiceTable* dac = context->Services.Dac;
+    ops.SetI2cClockLine = dac->SetI2cClockLine;
+    ops.SetI2cDataLine = dac->SetI2cDataLine;
+    ops.GetI2cBusSpeed = dac->GetI2cBusSpeed;
+    ops.GetI2cClockLine = altLines ? dac->GetI2cClockLineAlt : dac->GetI2cClockLine;
+    ops.GetI2cDataLine = altLines ? dac->GetI2cDataLineAlt : dac->GetI2cDataLine;
+    ops.SenseMonitor = dac->SenseMonitorLoad;
+}
+
+// A TV service entry into its operation slot; one that the TV output does not provide yet
+// leaves the slot at the default.
+template <typename Slot>
+void InstallTv(Slot* slot, ChipService entry) {
+    if (entry != nullptr) {
+        *slot = reinterpret_cast<Slot>(entry);
+    }
+}
+
+void InstallTvSlots(ChipContext* context, bool adjustOutput) {
+    ChipOpTable& ops = context->Ops;
+    const TvServiceTable* tv = context->Services.Tv;
+    InstallTv(&ops.TvGetModeTiming, tv->TvGetModeTiming);
+    if (adjustOutput) {
+        InstallTv(&ops.TvAdjustOutput, tv->TvAdjustOutput);
+    }
+    InstallTv(&ops.TvGetPictureSettings, tv->TvGetPictureSettings);
+    InstallTv(&ops.TvSetPictureSettings, tv->TvSetPictureSettings);
+    InstallTv(&ops.TvSetStandard, tv->TvSetStandard);
+    InstallTv(&ops.TvSelectConnector, tv->TvSelectConnector);
+    InstallTv(&ops.TvSenseConnection, tv->TvSenseConnection);
+    InstallTv(&ops.TvProgramMode, tv->TvProgramMode);
+    InstallTv(&ops.TvProgramCurrentMode, tv->TvProgramCurrentMode);
+    InstallTv(&ops.TvProgramStandardOnly, tv->TvProgramStandardOnly);
+    InstallTv(&ops.TvDisableOutput, tv->TvDisableOutput);
+}
+
+}  // namespace
+
+ChipStatus PvkBInstallOpTable(ChipContext* context) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    ChipOpTable& ops = context->Ops;
+    ops.PowerControl = PvkBPowerControl;
+    ops.RestoreVga = PvkBRestoreVga;
+    ops.SetSystemClock = PvkBSetSystemClock;
+    ops.SetDisplayStart = PvkBSetDisplayStart;
+    ops.ReadMonitorEdid = PvkBReadMonitorEdid;
+    ops.InitBoardPeripherals = PvkBInitBoardPeripherals;
+    ops.EnterNativeMode = PvkBEnterNativeMode;
+    ops.RemapApertures = PvkBRemapApertures;
+    ops.SetDacOutputMode = PvkBSetDacOutputMode;
+    ops.TvSenseConnection = context->Services.Edid->TvSenseConnectionNone;
+    InstallDacSlots(context, false);
+    return context->Status;
+}
+
+ChipStatus PvkDInstallOpTable(ChipContext* context) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    ChipOpTable& ops = context->Ops;
+    ops.PowerControl = PvkDPowerControl;
+    ops.RestoreVga = PvkDRestoreVga;
+    ops.SetSystemClock = PvkDSetSystemClock;
+    ops.SetDisplayStart = PvkDSetDisplayStart;
+    ops.ReadMonitorEdid = PvkDReadMonitorEdid;
+    ops.InitBoardPeripherals = PvkDInitBoardPeripherals;
+    ops.EnterNativeMode = PvkDEnterNativeMode;
+    ops.RemapApertures = PvkDRemapApertures;
+    ops.SetDacOutputMode = PvkDSetDacOutputMode;
+    ops.SetPixelClockSource = PvkDSetPixelClockSource;
+    ops.SetControlFields = PvkDSetControlFields;
+    ops.BoardControl = PvkDBoardControl;
+    InstallDacSlots(context, context->Revision >= 3);
+    InstallTvSlots(context, true);
+    return context->Status;
+}
+
+ChipStatus PvkHInstallOpTable(ChipContext* context) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    ChipOpTable& ops = context->Ops;
+    ops.PowerControl = PvkHPowerControl;
+    ops.RestoreVga = PvkHRestoreVga;
+    ops.SetSystemClock = PvkHSetSystemClock;
+    ops.SetDisplayStart = PvkHSetDisplayStart;
+    ops.ReadMonitorEdid = PvkHReadMonitorEdid;
+    ops.InitBoardPeripherals = PvkHInitBoardPeripherals;
+    ops.EnterNativeMode = PvkHEnterNativeMode;
+    ops.RemapApertures = PvkHRemapApertures;
+    ops.SetDacOutputMode = PvkHSetDacOutputMode;
+    ops.SetPixelClockSource = PvkHSetPixelClockSource;
+    ops.BoardControl = PvkHBoardControl;
+    InstallDacSlots(context, false);
+    InstallTvSlots(context, false);
+    return context->Status;
+}
