@@ -19,6 +19,7 @@ constexpr uint32_t kFrameBufferSize = 16 * kMB;
 constexpr uint32_t kPvkBFrameBufferSize = 8 * kMB;
 constexpr uint8_t kCommandDecode = 0x3;  // I/O and memory decoding
 constexpr uint32_t kPvkBSwappedBars = 3;
+constexpr uint32_t kThirdClockLessKhz = 30000;  // PvkD, with extra memory
 
 struct Apertures {
     uint32_t registers;
@@ -97,12 +98,16 @@ void ClockRecordsDH(ChipContext* context, ClassicKind kind) {
     const uint8_t b61 = Bios(context, 61);
     const uint8_t b62 = Bios(context, 62);
     uint32_t khz = PvkDClock(b60, b61, 2, b61, 7);
+    uint32_t less = 0;
     if (context->MemorySizeExtra >= 800000) {
-        khz = khz + (uint32_t{b62} >> 4) * 2000 - 30000;
+        khz += (uint32_t{b62} >> 4) * 2000;
+        less = kThirdClockLessKhz;
     } else if (context->MemorySizeExtra >= 400000) {
-        khz = khz + (b62 != 0 ? 2000 : 0) - 30000;
+        khz += b62 != 0 ? 2000 : 0;
+        less = kThirdClockLessKhz;
     }
-    third.Words[0] = khz;
+    // A BIOS clock below what is taken off would wrap to an absurd clock: it stays at 0.
+    third.Words[0] = khz > less ? khz - less : 0;
     SetCodes(&third, PvkDCode(b61, 2, b61, 7), PvkDCode(b61, 3, b61, 6), PvkDCode(b61, 4, b61, 5));
 }
 
