@@ -316,6 +316,12 @@ TEST_F(ClassicBoard, SuspendAndResumeKeepThePixelPllAndTheImages) {
     board().SetDac(0x45, 2);
     board().SetDac(0x46, 3);
     board().RegWrite32(0x1E70, 0x31);
+    const std::pair<uint32_t, uint32_t> images[] = {{0x1E1C, 0x11}, {0x1E58, 0x22}, {0x1E50, 0x33}};
+    for (const auto& image : images) {
+        board().RegWrite32(image.first, image.second);
+    }
+    SetConfig(0xF8, 0x5A5A0001);
+    const uint32_t stateF8 = Config(0xF8);
     const uint32_t subsystem = Config(kPciSubsystemIds);
     EXPECT_EQ(subsystem, 0x43211E3Du);
     EXPECT_EQ(PvkDPowerControl(&chip, kClassicSuspend), kChipOk);
@@ -326,6 +332,10 @@ TEST_F(ClassicBoard, SuspendAndResumeKeepThePixelPllAndTheImages) {
         board().SetDac(index, 0);
     }
     board().RegWrite32(0x1E70, 0);
+    for (const auto& image : images) {
+        board().RegWrite32(image.first, 0);
+    }
+    SetConfig(0xF8, 0);
     SetConfig(kSubsystemWrite, 0);
     board().ClearLogs();
     EXPECT_EQ(PvkDPowerControl(&chip, kClassicResume), kChipOk);
@@ -335,6 +345,11 @@ TEST_F(ClassicBoard, SuspendAndResumeKeepThePixelPllAndTheImages) {
     EXPECT_EQ(board().Dac(kDacPixelClockControl) & 4, 0);
     EXPECT_EQ(WritesOf(0x1E70), std::vector<uint32_t>{0x39});
     EXPECT_EQ(Config(kSubsystemWrite), subsystem);
+    EXPECT_EQ(Config(0xF8), stateF8);
+    for (const auto& image : images) {
+        EXPECT_EQ(WritesOf(image.first), std::vector<uint32_t>{image.second})
+            << std::hex << image.first;
+    }
     EXPECT_EQ(chip.SystemClock.Words[0], 60000u);
 
     // PvkB's suspend gives native mode up; PvkH keeps it like PvkD.
@@ -485,16 +500,20 @@ TEST_F(ClassicBoard, OutputCapabilitiesFromTheDevicesFound) {
         Device found;
         uint32_t outputs;
         uint8_t bus;
+        uint32_t classCode = 0x030000;
     } cases[] = {
         {"PvkD, TV encoder", kPvkD, kEncoder, 0x190009, 0xFF},
         {"PvkH, TV encoder", kPvkH, kEncoder, 0x10009, 0xFF},
         {"PvkD, port at 0x44", kPvkD, kPort44, 0x10005, 0},
         {"PvkH, port at 0x44", kPvkH, kPort44, 0x10005, 3},
         {"PvkD, nothing", kPvkD, kNone, 1, 0xFF},
+        // The top bit of the sub-class: PvkH looks for nothing, PvkD still does.
+        {"PvkH, sub-class bit 7", kPvkH, kPort44, 0, 0xFF, 0x038000},
+        {"PvkD, sub-class bit 7", kPvkD, kPort44, 0x10005, 0, 0x038000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChipContext& chip = Ready(c.device);
+        ChipContext& chip = Ready(Identity(c.device, 0, c.classCode));
         if (c.found == kEncoder) {
             board().AddDevice<ExternalTvEncoder>(Bus1(), uint8_t{0x34 >> 1}, uint8_t{0x27});
         } else if (c.found == kPort44) {
@@ -537,6 +556,18 @@ TEST_F(ClassicBoard, PvkDBoardControlTogglesOnlyForCodeTwo) {
         EXPECT_EQ(g_toggles, c.toggles) << c.code;
     }
     EXPECT_EQ(g_toggled, 7u);
+    // Without the encoder and the C0 device together, or with an id device, code 2 does nothing.
+    const struct {
+        uint32_t found;
+        uint8_t idDevice;
+    } quiet[] = {{kFoundEncoder, 0}, {1u << 15, 0}, {kFoundEncoder | (1u << 16), 0x80}};
+    for (const auto& q : quiet) {
+        chip.FoundDevices = q.found;
+        chip.IdDeviceAddress = q.idDevice;
+        g_toggles = 0;
+        EXPECT_EQ(PvkDBoardControl(&chip, 2, &argument), kChipOk);
+        EXPECT_EQ(g_toggles, 0) << std::hex << q.found;
+    }
 }
 
 // ---- Second output device
