@@ -216,6 +216,18 @@ void QOR_CALL QorTestBoardClearLog(long board);
 // Bits of an integrated-encoder register that read back inverted from now on: 1, or 0 for no
 // such board or register.
 long QOR_CALL QorTestBoardTvEncoderFault(long board, long reg, long flipMask);
+// The second CRTC (standins/boards/SimCrtc2.h: write-only registers reading back a value of
+// their own, the vertical counter a line per read) and the video PLL (SimVideoPll.h) of the
+// dual-head boards added to the board, once: 1, or 0 for no such board.
+long QOR_CALL QorTestBoardAddSecondCrtc(long board);
+// The video PLL's lock bit reads set from this many status reads after its dividers were
+// last written, or never for 0xFFFFFFFF (3 until set): 1, or 0 for no such board or no PLL.
+long QOR_CALL QorTestBoardVideoPllLock(long board, unsigned long reads);
+// Reads of a DAC register since the log was last cleared (the lock tests' polls), -1 for no
+// such board.
+long QOR_CALL QorTestBoardDacReads(long board, long index);
+// An integrated-encoder register as the model holds it, -1 for no such board.
+long QOR_CALL QorTestBoardTvEncoder(long board, long reg);
 // Plain accesses into a hosted register range are served by a vectored exception handler
 // while a board is hosted. What it refused (an instruction it does not decode, an access
 // running past the range) since the last reset, one line each with the fault address and the
