@@ -5,6 +5,7 @@
 
 #include "chip/SimulatedBoardLink.h"
 #include "chip/core/ChipApi.h"
+#include "chip/core/ServiceTables.h"
 #include "chip/platform/PlatformAccess.h"
 #include "standins/boards/SimCrtc2.h"
 #include "standins/boards/SimVideoPll.h"
@@ -80,6 +81,7 @@ class HostedTier : public BoardTier {
 public:
     bool Build() {
         qor::app::ResetCore();
+        tables_ = std::make_unique<ServiceTableGuard>();
         const QorTestHostedBoard board{kMaker, kPvkG, kPvkGRevision, kRegisters, kMemory,
                                        kMemoryBytes};
         if (QorTestHostBoard(&board) != 0 || QorTestBoardAddSecondCrtc(0) != 1) {
@@ -91,6 +93,12 @@ public:
         }
         ChipInitContext(&context_);
         context_.Status = kChipOk;
+        // The layer's own accessors, so that nothing of a unit tier's re-pointing is left.
+        const PlatformServiceTable* platform = context_.Services.Platform;
+        if (platform == nullptr || platform->RegReadByte != &RegReadByte ||
+            platform->RegWriteDword != &RegWriteDword) {
+            return false;
+        }
         if (MapRegisterAperture(&context_, kRegisters, 0x4000) != kChipOk ||
             MapFrameBuffer(&context_, kMemory, kMemoryBytes) != kChipOk) {
             return false;
@@ -102,6 +110,7 @@ public:
     ~HostedTier() override {
         UnmapFrameBuffer(&context_);
         UnmapRegisterAperture(&context_);
+        tables_.reset();
         qor::app::ResetCore();
     }
 
@@ -152,6 +161,7 @@ private:
         return lines;
     }
 
+    std::unique_ptr<ServiceTableGuard> tables_;
     ChipContext context_{};
 };
 
