@@ -58,6 +58,7 @@ public:
 
     uint32_t Register(uint32_t offset) override { return board_->Dword(offset); }
     uint8_t Dac(uint8_t index) override { return board_->Dac(index); }
+    void SetDac(uint8_t index, uint8_t value) override { board_->SetDac(index, value); }
     uint8_t Encoder(uint8_t reg) override { return board_->TvEncoder(reg); }
     uint64_t DacReads(uint8_t index) override { return board_->DacReads(index); }
     std::vector<RegisterWrite> RegisterWrites() override { return board_->RegisterWrites(); }
@@ -120,6 +121,7 @@ public:
         return static_cast<uint32_t>(value);
     }
     uint8_t Dac(uint8_t index) override { return static_cast<uint8_t>(QorTestBoardDac(0, index)); }
+    void SetDac(uint8_t index, uint8_t value) override { QorTestBoardSetDac(0, index, value); }
     uint8_t Encoder(uint8_t reg) override {
         return static_cast<uint8_t>(QorTestBoardTvEncoder(0, reg));
     }
@@ -189,6 +191,19 @@ std::vector<uint32_t> BoardTier::WritesTo(uint32_t offset) {
     std::vector<uint32_t> values;
     for (const auto& write : RegisterWrites()) {
         if (write.offset == offset) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
+}
+
+std::vector<uint8_t> BoardTier::EncoderWritesTo(uint8_t reg) {
+    std::vector<uint8_t> values;
+    uint8_t selected = 0;
+    for (const auto& write : DacWrites()) {
+        if (write.index == 0x87) {
+            selected = write.value;
+        } else if (write.index == 0x88 && selected == reg) {
             values.push_back(write.value);
         }
     }

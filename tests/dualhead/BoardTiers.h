@@ -34,6 +34,8 @@ public:
     // of their own).
     virtual uint32_t Register(uint32_t offset) = 0;
     virtual uint8_t Dac(uint8_t index) = 0;
+    // Past the side effects of a write.
+    virtual void SetDac(uint8_t index, uint8_t value) = 0;
     virtual uint8_t Encoder(uint8_t reg) = 0;
     // Since the logs were last cleared.
     virtual uint64_t DacReads(uint8_t index) = 0;
@@ -44,6 +46,8 @@ public:
     virtual void SetVideoPllLock(uint32_t reads) = 0;
 
     std::vector<uint32_t> WritesTo(uint32_t offset);
+    // Values written to an integrated-encoder register (DAC 0x88 after 0x87).
+    std::vector<uint8_t> EncoderWritesTo(uint8_t reg);
     uint32_t PciConfig(uint32_t offset);
     void SetPciConfig(uint32_t offset, uint32_t value);
 

@@ -1,7 +1,7 @@
 // The TV output's hardware objects in both tiers, one table of cases each: what the second
 // CRTC's construction, standards, pitch, LUT and start addresses write, the video PLL switch
-// that locks and the one that never does, the encoder's registers after construction, and a
-// VCF head's selection through the context's SetMode slot. The unit tier's own tests keep the
+// that locks and the one that never does, the encoder's registers after construction and its
+// DAC routing, and a VCF head's selection through the context's SetMode slot. The unit tier's own tests keep the
 // exact poll counts that the hosted tier is too slow for (the 10,000,000-read time-outs).
 
 #include <gtest/gtest.h>
@@ -171,19 +171,42 @@ TEST_P(HeadsTiersTest, TheEncoderAfterConstruction) {
     // Every standard change is framed by register 62.
     board().ClearLogs();
     EXPECT_EQ(0u, encoder.SetStandard(4));
-    std::vector<uint8_t> frame;
-    uint8_t selected = 0;
-    for (const auto& write : board().DacWrites()) {
-        if (write.index == 0x87) {
-            selected = write.value;
-        } else if (write.index == 0x88 && selected == 62) {
-            frame.push_back(write.value);
-        }
-    }
+    const std::vector<uint8_t> frame = board().EncoderWritesTo(62);
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(1, frame.front());
     EXPECT_EQ(0, frame.back());
     EXPECT_EQ(138, board().Encoder(8));
+}
+
+TEST_P(HeadsTiersTest, EnablingTheEncoderRoutesTheDacAndDisablingPutsItBack) {
+    for (uint8_t kind : {uint8_t{2}, uint8_t{3}}) {
+        SCOPED_TRACE(int{kind});
+        board().SetDac(0x2A, 0x11);
+        board().SetDac(0x2B, kind == 2 ? 0x40 | 0x05 : 0x05);
+        board().SetDac(0xA0, 0x80);
+        board().SetDac(0x8A, 0x01);
+        TvEncoder encoder(&chip(), kind);
+        board().ClearLogs();
+        EXPECT_EQ(0u, encoder.Enable());
+        EXPECT_EQ(0x51, board().Dac(0x2A));
+        // DAC 0x2B carries pins: only its bit 6 is the routing's.
+        EXPECT_EQ(kind == 3 ? 0x40 : 0x00, board().Dac(0x2B) & 0x40);
+        EXPECT_EQ(0x81, board().Dac(0xA0));
+        EXPECT_EQ(0x0D, board().Dac(0x8A));
+        const auto power = board().EncoderWritesTo(128);
+        ASSERT_FALSE(power.empty());
+        EXPECT_EQ(5, power.back() & 5);
+        board().ClearLogs();
+        EXPECT_EQ(1u, encoder.Enable());
+        EXPECT_TRUE(board().DacWrites().empty());
+
+        EXPECT_EQ(0u, encoder.Disable());
+        EXPECT_EQ(0x11, board().Dac(0x2A));
+        EXPECT_EQ(kind == 2 ? 0x40 : 0x00, board().Dac(0x2B) & 0x40);
+        EXPECT_EQ(0x80, board().Dac(0xA0));
+        EXPECT_EQ(0x01, board().Dac(0x8A));
+        EXPECT_EQ((power.back() & 254) | 4, board().Encoder(128));
+    }
 }
 
 struct Recorded {

@@ -207,8 +207,10 @@ long QOR_CALL QorTestHostBoard(const QorTestHostedBoard* board);
 // own write would be: 1, or 0 for no such board or offset.
 long QOR_CALL QorTestBoardRegister(long board, unsigned long offset, unsigned long* value);
 long QOR_CALL QorTestBoardSetRegister(long board, unsigned long offset, unsigned long value);
-// A DAC register of the model, -1 for no such board.
+// A DAC register of the model, -1 for no such board; and one set as the hardware holds it,
+// past the side effects of a write (1, or 0 for no such board or register).
 long QOR_CALL QorTestBoardDac(long board, long index);
+long QOR_CALL QorTestBoardSetDac(long board, long index, long value);
 // The model's register writes ("reg 3D28 := 006402E3/4") and DAC writes ("dac 51 := 01"),
 // one a line, cut to size - 1 and terminated; the whole length, -1 for no such board.
 long QOR_CALL QorTestBoardLog(long board, char* buffer, long size);

@@ -218,6 +218,16 @@ extern "C" long QOR_CALL QorTestBoardDac(long board, long index) {
                : -1;
 }
 
+extern "C" long QOR_CALL QorTestBoardSetDac(long board, long index, long value) {
+    ModelGuard guard;
+    standin::hosting::Hosted* hosted = standin::hosting::Find(board);
+    if (hosted == nullptr || index < 0 || index > 255) {
+        return 0;
+    }
+    hosted->board->SetDac(static_cast<uint8_t>(index), static_cast<uint8_t>(value));
+    return 1;
+}
+
 extern "C" long QOR_CALL QorTestBoardLog(long board, char* buffer, long size) {
     std::string text;
     {
