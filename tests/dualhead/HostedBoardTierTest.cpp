@@ -151,6 +151,9 @@ TEST_F(HostedBoardTierTest, TheSecondCrtcAndVideoPllComeOnRequest) {
         ASSERT_FALSE(locked()) << i;
     }
     EXPECT_EQ(-1, QorTestBoardDacReads(1, 0x8C));
+    ASSERT_EQ(1, QorTestBoardSetDac(0, 0x8F, 0x33));
+    EXPECT_EQ(0x33, QorTestBoardDac(0, 0x8F));
+    EXPECT_EQ(0, QorTestBoardSetDac(0, 256, 0)) << "no such register";
     EXPECT_EQ(-1, QorTestBoardTvEncoder(0, 256));
 }
 
