@@ -17,10 +17,13 @@ divedu_add_test(underlay_emulation_test OWN_SETTINGS
     LOCKS qorini)
 
 # The TV output's hardware objects and the head contexts (white-box) on the simulated board:
-# second CRTC, video PLL and memory priorities, the TV encoder, VCF mode files.
+# second CRTC, video PLL and memory priorities, the TV encoder, VCF mode files; and a table of
+# them over both tiers, the simulated board and the board hosted by the stand-in core.
 divedu_add_test(dualhead_heads_test WHITEBOX
     SOURCES
         ${PROJECT_SOURCE_DIR}/tests/chip/ChipTestBoard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/BoardTiers.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HeadsTiersTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HeadsTestBoard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Crtc2ControllerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VideoPllTest.cpp

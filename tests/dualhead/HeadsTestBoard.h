@@ -6,14 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "BoardTiers.h"
 #include "chip/ChipTestBoard.h"
 #include "standins/boards/SimCrtc2.h"
 #include "standins/boards/SimVideoPll.h"
 
 namespace chiptest {
-
-constexpr uint32_t kPvkG = 0x0540;
-constexpr uint8_t kPvkGRevision = 0x80;
 
 class HeadsBoardTest : public ChipBoardTest {
 protected:

@@ -1,7 +1,7 @@
 // The chip layer's own platform accessors, not re-pointed, over a board hosted by the stand-in
 // core: a context probed and initialised for the board maps both apertures through the core,
 // register accesses reach the model through the core's trap, and frame-buffer accesses land in
-// plain memory.
+// plain memory; the dual-head boards' second CRTC and video PLL are added on request.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -113,6 +113,48 @@ TEST_F(HostedBoardTierTest, TheIntegratedEncoderCanBeMadeToReadBackAnotherByte) 
     WriteReg8(chip, 0x3C0A, 0x40);
     EXPECT_EQ(0x40, ReadReg8(chip, 0x3C0A)) << "only the register named";
     EXPECT_EQ(0, QorTestBoardTvEncoderFault(1, 0x05, 0x81)) << "no such board";
+}
+
+TEST_F(HostedBoardTierTest, TheSecondCrtcAndVideoPllComeOnRequest) {
+    ChipContext* chip = &context_;
+    EXPECT_EQ(0, QorTestBoardVideoPllLock(0, 3)) << "no video PLL yet";
+    WriteReg32(chip, 0x3C14, 0x02780310);
+    EXPECT_EQ(0x02780310u, ReadReg32(chip, 0x3C14)) << "plain storage before";
+
+    ASSERT_EQ(1, QorTestBoardAddSecondCrtc(0));
+    EXPECT_EQ(1, QorTestBoardAddSecondCrtc(0)) << "once only";
+    EXPECT_EQ(0, QorTestBoardAddSecondCrtc(1)) << "no such board";
+    EXPECT_EQ(0xFFFFFFFFu, ReadReg32(chip, 0x3C14)) << "write-only";
+    EXPECT_EQ(0x02780310u, Model(0x3C14));
+    // The vertical counter moves a line per read while the CRTC is on.
+    WriteReg32(chip, 0x3C1C, 0x00EF0105);
+    WriteReg32(chip, 0x3C10, 1);
+    const uint32_t line = ReadReg32(chip, 0x3C48) & 0xFFF;
+    EXPECT_EQ(line + 1, ReadReg32(chip, 0x3C48) & 0xFFF);
+
+    const auto locked = [chip] {
+        WriteReg8(chip, 0x3C00, 0x8C);
+        return (ReadReg8(chip, 0x3C0A) & 0x40) != 0;
+    };
+    ASSERT_EQ(1, QorTestBoardVideoPllLock(0, 2));
+    WriteReg8(chip, 0x3C00, 0x8F);
+    WriteReg8(chip, 0x3C0A, 94);
+    QorTestBoardClearLog(0);
+    EXPECT_FALSE(locked());
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(locked());
+    EXPECT_EQ(3, QorTestBoardDacReads(0, 0x8C));
+    ASSERT_EQ(1, QorTestBoardVideoPllLock(0, 0xFFFFFFFF));
+    WriteReg8(chip, 0x3C00, 0x8F);
+    WriteReg8(chip, 0x3C0A, 94);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_FALSE(locked()) << i;
+    }
+    EXPECT_EQ(-1, QorTestBoardDacReads(1, 0x8C));
+    ASSERT_EQ(1, QorTestBoardSetDac(0, 0x8F, 0x33));
+    EXPECT_EQ(0x33, QorTestBoardDac(0, 0x8F));
+    EXPECT_EQ(0, QorTestBoardSetDac(0, 256, 0)) << "no such register";
+    EXPECT_EQ(-1, QorTestBoardTvEncoder(0, 256));
 }
 
 TEST_F(HostedBoardTierTest, FrameBufferAccessesLandInPlainMemory) {

@@ -207,8 +207,10 @@ long QOR_CALL QorTestHostBoard(const QorTestHostedBoard* board);
 // own write would be: 1, or 0 for no such board or offset.
 long QOR_CALL QorTestBoardRegister(long board, unsigned long offset, unsigned long* value);
 long QOR_CALL QorTestBoardSetRegister(long board, unsigned long offset, unsigned long value);
-// A DAC register of the model, -1 for no such board.
+// A DAC register of the model, -1 for no such board; and one set as the hardware holds it,
+// past the side effects of a write (1, or 0 for no such board or register).
 long QOR_CALL QorTestBoardDac(long board, long index);
+long QOR_CALL QorTestBoardSetDac(long board, long index, long value);
 // The model's register writes ("reg 3D28 := 006402E3/4") and DAC writes ("dac 51 := 01"),
 // one a line, cut to size - 1 and terminated; the whole length, -1 for no such board.
 long QOR_CALL QorTestBoardLog(long board, char* buffer, long size);
@@ -216,6 +218,18 @@ void QOR_CALL QorTestBoardClearLog(long board);
 // Bits of an integrated-encoder register that read back inverted from now on: 1, or 0 for no
 // such board or register.
 long QOR_CALL QorTestBoardTvEncoderFault(long board, long reg, long flipMask);
+// The second CRTC (standins/boards/SimCrtc2.h: write-only registers reading back a value of
+// their own, the vertical counter a line per read) and the video PLL (SimVideoPll.h) of the
+// dual-head boards added to the board, once: 1, or 0 for no such board.
+long QOR_CALL QorTestBoardAddSecondCrtc(long board);
+// The video PLL's lock bit reads set from this many status reads after its dividers were
+// last written, or never for 0xFFFFFFFF (3 until set): 1, or 0 for no such board or no PLL.
+long QOR_CALL QorTestBoardVideoPllLock(long board, unsigned long reads);
+// Reads of a DAC register since the log was last cleared (the lock tests' polls), -1 for no
+// such board.
+long QOR_CALL QorTestBoardDacReads(long board, long index);
+// An integrated-encoder register as the model holds it, -1 for no such board.
+long QOR_CALL QorTestBoardTvEncoder(long board, long reg);
 // Plain accesses into a hosted register range are served by a vectored exception handler
 // while a board is hosted. What it refused (an instruction it does not decode, an access
 // running past the range) since the last reset, one line each with the fault address and the

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "standins/boards/SimBoard.h"
+#include "standins/boards/SimCrtc2.h"
+#include "standins/boards/SimVideoPll.h"
 #include "standins/core/CoreState.h"
 #include "standins/core/PhysicalMap.h"
 #include "standins/core/app/QorTestApi.h"
@@ -26,6 +28,10 @@ struct Hosted {
     uintptr_t registers;  // PAGE_NOACCESS
     uint32_t registerPhysical;
     uint32_t frameBufferPhysical;
+    // The dual-head boards' second CRTC and video PLL, once a test asks for them; their
+    // hooks run inside the board's accesses, so under the models' lock as well.
+    std::unique_ptr<standin::boards::SimCrtc2> crtc2;
+    std::unique_ptr<standin::boards::SimVideoPll> videoPll;
 };
 
 // The models' lock: element operations of any thread and the tests' reads take it.
@@ -178,7 +184,7 @@ extern "C" long QOR_CALL QorTestHostBoard(const QorTestHostedBoard* description)
     ModelGuard guard;
     standin::hosting::g_boards.push_back(standin::hosting::Hosted{
         std::move(board), reinterpret_cast<uintptr_t>(registers), identity.registerPhysical,
-        identity.frameBufferPhysical});
+        identity.frameBufferPhysical, nullptr, nullptr});
     return static_cast<long>(standin::hosting::g_boards.size() - 1);
 }
 
@@ -210,6 +216,16 @@ extern "C" long QOR_CALL QorTestBoardDac(long board, long index) {
     return hosted != nullptr && index >= 0 && index <= 255
                ? hosted->board->Dac(static_cast<uint8_t>(index))
                : -1;
+}
+
+extern "C" long QOR_CALL QorTestBoardSetDac(long board, long index, long value) {
+    ModelGuard guard;
+    standin::hosting::Hosted* hosted = standin::hosting::Find(board);
+    if (hosted == nullptr || index < 0 || index > 255) {
+        return 0;
+    }
+    hosted->board->SetDac(static_cast<uint8_t>(index), static_cast<uint8_t>(value));
+    return 1;
 }
 
 extern "C" long QOR_CALL QorTestBoardLog(long board, char* buffer, long size) {
@@ -251,6 +267,45 @@ extern "C" long QOR_CALL QorTestBoardTvEncoderFault(long board, long reg, long f
     }
     hosted->board->SetTvEncoderFault(static_cast<uint8_t>(reg), static_cast<uint8_t>(flipMask));
     return 1;
+}
+
+extern "C" long QOR_CALL QorTestBoardAddSecondCrtc(long board) {
+    ModelGuard guard;
+    standin::hosting::Hosted* hosted = standin::hosting::Find(board);
+    if (hosted == nullptr) {
+        return 0;
+    }
+    if (hosted->crtc2 == nullptr) {
+        hosted->crtc2 = std::make_unique<standin::boards::SimCrtc2>(*hosted->board);
+        hosted->videoPll = std::make_unique<standin::boards::SimVideoPll>(*hosted->board);
+    }
+    return 1;
+}
+
+extern "C" long QOR_CALL QorTestBoardVideoPllLock(long board, unsigned long reads) {
+    ModelGuard guard;
+    standin::hosting::Hosted* hosted = standin::hosting::Find(board);
+    if (hosted == nullptr || hosted->videoPll == nullptr) {
+        return 0;
+    }
+    hosted->videoPll->SetLockAfter(static_cast<uint32_t>(reads));
+    return 1;
+}
+
+extern "C" long QOR_CALL QorTestBoardDacReads(long board, long index) {
+    ModelGuard guard;
+    standin::hosting::Hosted* hosted = standin::hosting::Find(board);
+    return hosted != nullptr && index >= 0 && index <= 255
+               ? static_cast<long>(hosted->board->DacReads(static_cast<uint8_t>(index)))
+               : -1;
+}
+
+extern "C" long QOR_CALL QorTestBoardTvEncoder(long board, long reg) {
+    ModelGuard guard;
+    standin::hosting::Hosted* hosted = standin::hosting::Find(board);
+    return hosted != nullptr && reg >= 0 && reg <= 255
+               ? hosted->board->TvEncoder(static_cast<uint8_t>(reg))
+               : -1;
 }
 
 extern "C" long QOR_CALL QorTestTrapFailures(char* buffer, long size) {
