@@ -9,6 +9,7 @@
 #include "chip/core/ChipStatus.h"
 
 struct ModeRecord;
+struct SystemClockRecord;
 
 enum class ClassicChip { kPvkA, kPvkB, kPvkC, kPvkD, kPvkH };
 constexpr int kClassicChips = 5;
@@ -41,6 +42,10 @@ struct ClassicModeSteps {
     ChipStatus (*PowerUpChip)(ChipContext*);
     // The head's programming for action 2 (PvkA, PvkC).
     ChipStatus (*ProgramModeTiming)(ChipContext*, ModeRecord* mode);
+    // The chip's own EnterNativeMode and SetSystemClock, which SetMode also needs while the
+    // chip's probe powers it up, before its operation table is installed; null: the slots.
+    ChipStatus (*EnterNativeMode)(ChipContext*);
+    ChipStatus (*SetSystemClock)(ChipContext*, const SystemClockRecord* clock);
 };
 // Process-wide, by ClassicChip, like the service tables.
 extern ClassicModeSteps g_classicModeSteps[kClassicChips];

@@ -30,6 +30,19 @@ const ClassicModeSteps& StepsOf(ClassicChip chip) {
     return g_classicModeSteps[static_cast<int>(chip)];
 }
 
+ChipStatus EnterNativeMode(ChipContext* context, ClassicChip chip) {
+    const ClassicModeSteps& steps = StepsOf(chip);
+    return steps.EnterNativeMode != nullptr ? steps.EnterNativeMode(context)
+                                            : context->Ops.EnterNativeMode(context);
+}
+
+ChipStatus SetSystemClock(ChipContext* context, ClassicChip chip,
+                          const SystemClockRecord* clock) {
+    const ClassicModeSteps& steps = StepsOf(chip);
+    return steps.SetSystemClock != nullptr ? steps.SetSystemClock(context, clock)
+                                           : context->Ops.SetSystemClock(context, clock);
+}
+
 void RunStep(ChipContext* context, ChipStatus (*step)(ChipContext*, ModeRecord*),
              ModeRecord* mode) {
     if (step != nullptr) {
@@ -213,7 +226,7 @@ void RegistersAfterAction(ChipContext* context, ClassicChip chip, const ModeReco
     case ClassicChip::kPvkB: WriteReg32(context, kRegDisplayRequest, 0); break;
     case ClassicChip::kPvkH:
         WriteReg32(context, kRegFifoControl, 1);
-        context->Ops.SetSystemClock(context, ModeSystemClock(context, mode));
+        SetSystemClock(context, chip, ModeSystemClock(context, mode));
         break;
     case ClassicChip::kPvkD:
         WriteReg32(context, kRegDisplayRequest, 0);
@@ -253,7 +266,7 @@ ChipStatus ClassicSetMode(ChipContext* context, ModeRecord* mode, ClassicChip ch
     uint8_t alreadySet = 0;
     if ((context->Capabilities & kCapNativeMode) == 0) {
         context->Capabilities |= kCapNativeMode;
-        context->Ops.EnterNativeMode(context);
+        EnterNativeMode(context, chip);
     } else {
         context->Services.Crtc1->IsModeAlreadySet(context, mode, &alreadySet);
     }
@@ -262,7 +275,7 @@ ChipStatus ClassicSetMode(ChipContext* context, ModeRecord* mode, ClassicChip ch
         ClassicGetModeAction(context, mode, chip, &action);
     }
     if (chip == ClassicChip::kPvkD) {
-        context->Ops.SetSystemClock(context, ModeSystemClock(context, mode));
+        SetSystemClock(context, chip, ModeSystemClock(context, mode));
     }
     if (alreadySet != 0) {
         context->Services.Dac->WaitVerticalRetrace(context);

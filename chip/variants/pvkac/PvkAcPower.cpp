@@ -162,7 +162,7 @@ ChipStatus EnterNativeMode(ChipContext* context, const PvkAcTraits& chip) {
         }
     }
     if (showedVga) {
-        context->Ops.RestoreVga(context);
+        RestoreVga(context, chip);
         context->Services.Board->RestoreVgaState(context, state);
     }
     return context->Status;
