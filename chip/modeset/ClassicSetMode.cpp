@@ -6,6 +6,7 @@
 #include "chip/core/ChipContext.h"
 #include "chip/core/ModeRecord.h"
 #include "chip/crtc/CrtcRegs.h"
+#include "chip/dac/DacServices.h"
 #include "chip/modeset/ClassicMode.h"
 #include "chip/modeset/ClassicModeSupport.h"
 #include "chip/platform/PlatformAccess.h"
@@ -205,10 +206,7 @@ void RunAction(ChipContext* context, ClassicChip chip, ModeRecord* mode, uint32_
             context->Services.Crtc1->AdjustHTotalForFifo(context, mode);
             ProgramOwnDacHead(context, chip, mode);
             SecondDevice(context, 1);
-            uint8_t control = 0;
-            context->Services.Dac->DacReadIndexed(context, kDacOutputControl, &control);
-            context->Services.Dac->DacWriteIndexed(context, kDacOutputControl,
-                                                   static_cast<uint8_t>(control & ~1u));
+            DacUpdateIndexed(context, kDacOutputControl, static_cast<uint8_t>(~1u), 0);
         } else {
             RunStep(context, StepsOf(chip).ComputePitch, mode);
             context->Services.Crtc1->CrtcSetTiming(context, mode);

@@ -1,9 +1,12 @@
 // SetMode of the classic chips and the zoomed head programming of PvkA and PvkC. The rows of
 // PvkH run on recording steps in place of its own operation set.
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "ClassicChipBoard.h"
+#include "chip/core/ServiceTables.h"
 #include "chip/crtc/CrtcRegs.h"
 #include "chip/ramdac/RamdacServices.h"
 #include "chip/variants/pvkac/PvkAcOps.h"
@@ -278,6 +281,69 @@ TEST_F(ClassicSetMode, PvkHRowsOnRecordedSteps) {
         if (c.flags == 0x2400000) {
             EXPECT_TRUE(ScreenOff());
         }
+    }
+}
+
+// PvkD's rows: the second output device and the TV encoder through their service slots.
+std::vector<std::string> g_calls;
+ChipStatus RecordEnable(ChipContext* context, uint32_t on) {
+    g_calls.push_back("enable " + std::to_string(on));
+    return context->Status;
+}
+ChipStatus RecordRoute(ChipContext* context, uint32_t on) {
+    g_calls.push_back("route " + std::to_string(on));
+    return context->Status;
+}
+ChipStatus RecordTvOff(ChipContext* context) {
+    g_calls.push_back("tv off");
+    return context->Status;
+}
+ChipStatus RecordPvkDClock(ChipContext* context, const SystemClockRecord* clock) {
+    g_calls.push_back("clock " + std::to_string(clock->Words[0]));
+    return context->Status;
+}
+
+TEST_F(ClassicSetMode, PvkDRowsReachTheSecondOutputAndTvThroughTheirSlots) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        uint32_t bits;
+        uint32_t found;
+        ChipStatus status;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"head and second device", 0x11600000, 16, 0x2000, kChipOk,
+         {"clock 66000", "enable 0", "route 0", "route 1", "enable 1"}},
+        {"head only, encoder", 0x1200000, 24, 0x100, kChipOk, {"clock 100000", "tv off"}},
+        {"second device only", 0x10400000, 8, 0x4000, kChipOk,
+         {"clock 100000", "enable 0", "route 0", "route 1", "enable 1"}},
+        {"TV without the head", 0x2400000, 8, 0, 0xB12040E0, {"clock 100000"}},
+        {"flags 0, depth 0", 0, 0, 0, 0xB12011D0, {"clock 66000"}},
+        {"blank, depth 0", 0x100000, 0, 0, kChipOk, {"clock 66000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChipContext& chip = Init({.chip = ClassicChipKind::kPvkA, .externalRamdac = false});
+        chip.Ops.SetSystemClock = RecordPvkDClock;
+        chip.Ops.EnterNativeMode = NoNativeStep;
+        SetServiceSlot(&chip, kServiceKindSecondOutput, 0, reinterpret_cast<ChipService>(RecordEnable));
+        SetServiceSlot(&chip, kServiceKindSecondOutput, 1, reinterpret_cast<ChipService>(RecordRoute));
+        SetServiceSlot(&chip, kServiceKindTv, 11, reinterpret_cast<ChipService>(RecordTvOff));
+        chip.FoundDevices = c.found;
+        chip.MemorySize = 8 * kMB;
+        chip.BiosClocks[1].Words[0] = 100000;
+        chip.BiosClocks[2].Words[0] = 66000;
+        board().RegWrite32(kRegStatus, 1u << 31);  // memory set up: not cold
+        g_calls.clear();
+        ModeRecord mode = Mode(640, 480, c.bits);
+        mode.Flags = c.flags;
+        mode.Pitch = 640;
+        const ModeRecord callers = mode;
+        EXPECT_EQ(PvkDSetMode(&chip, &mode), c.status);
+        EXPECT_EQ(g_calls, c.calls);
+        EXPECT_EQ(std::memcmp(&mode, &callers, sizeof mode), 0);  // PvkD gives it back
+        EXPECT_EQ(WritesTo(0x1C1C), std::vector<uint32_t>{0xFFFFFFFF});
     }
 }
 

@@ -40,6 +40,8 @@ TEST_F(PvkAcPower, PvkCSuspendAndResume) {
         board().RegWrite32(0x1E58, 0);  // lost while the board slept
         board().RegWrite32(0x1E50, 0);
         board().ClearLogs();
+        std::vector<uint64_t> resetTimes;
+        board().OnRegisterWrite(0x1E40, [&resetTimes](uint32_t) { resetTimes.push_back(VirtualNow()); });
         const uint64_t start = VirtualNow();
         EXPECT_EQ(chip.Ops.PowerControl(&chip, kResume), kChipOk);
         const uint32_t option = Config(kPciOption);
@@ -50,6 +52,9 @@ TEST_F(PvkAcPower, PvkCSuspendAndResume) {
         EXPECT_EQ(WritesTo(0x1E40), (std::vector<uint32_t>{1, 0, 1, 0}));
         EXPECT_EQ(WritesTo(0x1C04), (std::vector<uint32_t>{0xC000, 0x4000, 0xC000, 0x4000}));
         EXPECT_GE(VirtualNow() - start, 2 * 750u);  // the reset's two waits and the memory's
+        ASSERT_EQ(resetTimes.size(), 4u);
+        EXPECT_EQ(resetTimes[1] - resetTimes[0], 250u);
+        EXPECT_EQ(resetTimes[3] - resetTimes[2], 250u);
         EXPECT_EQ((Config(0x0C) >> 8) & 0xFF, latency < 64 ? 64u : latency);
         EXPECT_EQ(board().Dword(0x1E58), 0x1234u);
         EXPECT_EQ(board().Dword(0x1E50), 0x5678u);
