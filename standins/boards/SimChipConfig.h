@@ -1,8 +1,8 @@
 // The configuration space of the classic chips' boards as their BIOS leaves it: where each
-// chip puts its register and frame-buffer BARs (PvkB's by revision), the command byte, and
-// the dwords past the header that the layer reads and writes (the option dwords 0x40 and
-// 0x50, the latency timer in byte 0x0D, 0x4C and 0xF8; 0x2C is the identity's subsystem). A test puts the identity on
-// the bus and then writes the dwords as the hardware holds them.
+// chip puts its register and frame-buffer BARs (PvkB's by revision; the command byte is the
+// board's, decoding both), and the dwords past the header that the layer reads and writes (the
+// option dwords 0x40 and 0x50, the latency timer in byte 0x0D, 0x4C and 0xF8; 0x2C is the
+// identity's subsystem). A test puts the identity on the bus, then writes the dwords raw.
 #pragma once
 
 #include <cstdint>

@@ -150,7 +150,8 @@ TEST_F(ClassicModeCheck, ClockCheckOfEveryChip) {
     };
     const Case cases[] = {
         {"PvkA 0 kHz", PvkACheckModeClock, 0, 8, 0x1200000, 0, 0, 0xB1703031},
-        {"PvkC above the 24-bit limit", PvkCCheckModeClock, 192001, 24, 0x1200000, 0, 0, 0xB1503030},
+        {"PvkC above the 24-bit limit", PvkCCheckModeClock, 192001, 24, 0x1200000, 0, 0,
+         0xB1503030},
         {"PvkC at the 24-bit limit", PvkCCheckModeClock, 192000, 24, 0x1200000, 0, 0, kChipOk},
         {"PvkA 12 bits", PvkACheckModeClock, 25175, 12, 0x1200000, 0, 0, 0xB1703100},
         {"PvkA vertical border", PvkACheckModeClock, 25175, 8, 0x1200000, 0, 2, 0xB1703070},

@@ -327,8 +327,10 @@ TEST_F(ClassicSetMode, PvkDRowsReachTheSecondOutputAndTvThroughTheirSlots) {
         ChipContext& chip = Init({.chip = ClassicChipKind::kPvkA, .externalRamdac = false});
         chip.Ops.SetSystemClock = RecordPvkDClock;
         chip.Ops.EnterNativeMode = NoNativeStep;
-        SetServiceSlot(&chip, kServiceKindSecondOutput, 0, reinterpret_cast<ChipService>(RecordEnable));
-        SetServiceSlot(&chip, kServiceKindSecondOutput, 1, reinterpret_cast<ChipService>(RecordRoute));
+        SetServiceSlot(&chip, kServiceKindSecondOutput, 0,
+                       reinterpret_cast<ChipService>(RecordEnable));
+        SetServiceSlot(&chip, kServiceKindSecondOutput, 1,
+                       reinterpret_cast<ChipService>(RecordRoute));
         SetServiceSlot(&chip, kServiceKindTv, 11, reinterpret_cast<ChipService>(RecordTvOff));
         chip.FoundDevices = c.found;
         chip.MemorySize = 8 * kMB;

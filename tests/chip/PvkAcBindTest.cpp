@@ -51,7 +51,8 @@ TEST_F(PvkAcBind, PvkCTakesTheChipsLinesForTheRamdacOfId33) {
     for (const Case& c : {Case{0x33, true}, Case{0x26, false}, Case{0x30, false}}) {
         SCOPED_TRACE(int{c.id});
         ChipContext& chip = Init({.chip = ClassicChipKind::kPvkC, .ramdacId = c.id});
-        EXPECT_EQ(chip.Ops.SetI2cClockLine, c.chipLines ? MmioSetI2cClockLine : ExtDacSetI2cClockLine);
+        EXPECT_EQ(chip.Ops.SetI2cClockLine,
+                  c.chipLines ? MmioSetI2cClockLine : ExtDacSetI2cClockLine);
         EXPECT_EQ(chip.Ops.GetI2cDataLine, c.chipLines ? MmioGetI2cDataLine : ExtDacGetI2cDataLine);
     }
 }
@@ -155,7 +156,8 @@ TEST_F(PvkAcBind, MonitorEdidOnlyForCodeZeroAndNeverAnErrorLeft) {
     };
     constexpr uint32_t kUntouched = 0xAA0;
     const Case cases[] = {
-        {"a 1.3 block", ClassicChipKind::kPvkA, 0x26, 0, 0, 1, 0x13, kMonPresentAndEdid | kUntouched},
+        {"a 1.3 block", ClassicChipKind::kPvkA, 0x26, 0, 0, 1, 0x13,
+         kMonPresentAndEdid | kUntouched},
         {"PvkC on the chip's lines", ClassicChipKind::kPvkC, 0x33, 0, 0, 1, 0x13,
          kMonPresentAndEdid | kUntouched},
         {"a wrong sum", ClassicChipKind::kPvkA, 0x26, 0, 1, 16, 0, kMonitorPresent | kUntouched},
@@ -175,7 +177,8 @@ TEST_F(PvkAcBind, MonitorEdidOnlyForCodeZeroAndNeverAnErrorLeft) {
         chip.Monitor[0].Words[kMonFlags] = kMonHasEdid | kUntouched;
         chip.Monitor[0].Words[kMonVersion] = 7;
         g_transfers = 0;
-        SetServiceSlot(&chip, kServiceKindEdid, 35, reinterpret_cast<ChipService>(CountingTransfer));
+        SetServiceSlot(&chip, kServiceKindEdid, 35,
+                       reinterpret_cast<ChipService>(CountingTransfer));
         EXPECT_EQ(chip.Ops.ReadMonitorEdid(&chip, c.code), kChipOk);
         EXPECT_EQ(chip.Status, kChipOk);
         EXPECT_EQ(g_transfers, c.transfers);

@@ -41,11 +41,13 @@ TEST_F(PvkAcPower, PvkCSuspendAndResume) {
         board().RegWrite32(0x1E50, 0);
         board().ClearLogs();
         std::vector<uint64_t> resetTimes;
-        board().OnRegisterWrite(0x1E40, [&resetTimes](uint32_t) { resetTimes.push_back(VirtualNow()); });
+        board().OnRegisterWrite(0x1E40,
+                                [&resetTimes](uint32_t) { resetTimes.push_back(VirtualNow()); });
         const uint64_t start = VirtualNow();
         EXPECT_EQ(chip.Ops.PowerControl(&chip, kResume), kChipOk);
         const uint32_t option = Config(kPciOption);
-        EXPECT_EQ(option & ((1u << 21) | (1u << 19) | (1u << 16)), (1u << 21) | (1u << 19) | (1u << 16));
+        const uint32_t set = (1u << 21) | (1u << 19) | (1u << 16);
+        EXPECT_EQ(option & set, set);
         EXPECT_EQ(option & ((1u << 17) | (1u << 18)), 0u);
         // The start-up mode's SetMode finds native mode off after the suspend and enters it,
         // which powers the chip up once more from inside the first power-up.

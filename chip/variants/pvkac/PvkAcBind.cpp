@@ -55,7 +55,8 @@ ChipStatus RemapApertures(ChipContext* context, const PvkAcTraits& chip) {
         platform->UnmapRegisterAperture(context);
         platform->MapRegisterAperture(context, registers, kRegisterApertureSize);
     }
-    const uint32_t frameBuffer = ReadBar(context, chip.frameBufferBar) & ~(chip.frameBufferSize - 1);
+    const uint32_t frameBuffer =
+        ReadBar(context, chip.frameBufferBar) & ~(chip.frameBufferSize - 1);
     if (frameBuffer != 0 && frameBuffer != context->FrameBufferPhys) {
         context->FrameBufferPhys = frameBuffer;
         platform->UnmapFrameBuffer(context);
