@@ -2,6 +2,7 @@
 
 #include "chip/core/ChipContext.h"
 #include "chip/platform/ApertureRegs.h"
+#include "chip/variants/pvkac/PvkAcOps.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 #include "vga/adapters/ChipIds.h"
 
@@ -40,6 +41,12 @@ struct BindSteps {
 // The variants' own map, probe and install steps come with their operation sets; until then
 // a known chip binds and reports itself as not supported. PvkF's stand in its table.
 BindSteps StepsOf(const ChipContext* context, Variant variant) {
+    if (variant == Variant::kPvkA) {
+        return {PvkAMapApertures, PvkAProbeBoard, PvkAInstallOpTable};
+    }
+    if (variant == Variant::kPvkC) {
+        return {PvkCMapApertures, PvkCProbeBoard, PvkCInstallOpTable};
+    }
     if (variant == Variant::kPvkF) {
         const PvkFServiceTable* pvkF = context->Services.PvkF;
         return {pvkF->PvkFMapApertures, pvkF->PvkFProbeBoard, pvkF->PvkFInstallOpTable};

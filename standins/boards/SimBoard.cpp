@@ -179,7 +179,7 @@ uint32_t SimBoard::StatusRead() {
             status |= kStatusRetrace;
         }
     }
-    return status;
+    return statusModel_ ? statusModel_(status) : status;
 }
 
 uint8_t SimBoard::ReadByte(uint32_t offset) {

@@ -88,6 +88,12 @@ public:
     void SetSequencer(uint8_t index, uint8_t value) { sequencer_[index] = value; }
     void SetMiscOutput(uint8_t value) { miscOutput_ = value; }
 
+    // A model of the status dword's other bits: it gets each read's value (the stored dword
+    // with the retrace bit) and gives what the read returns.
+    void SetStatusModel(std::function<uint32_t(uint32_t status)> model) {
+        statusModel_ = std::move(model);
+    }
+
     // Hooks for the behaviour of later models: called after a write of that register
     // (aperture offset) or DAC index has been stored.
     void OnRegisterWrite(uint32_t offset, std::function<void(uint32_t value)> hook);
@@ -202,6 +208,7 @@ private:
     uint32_t retraceActive_ = 0;
     uint64_t statusReads_ = 0;
 
+    std::function<uint32_t(uint32_t)> statusModel_;
     std::map<uint32_t, std::function<void(uint32_t)>> registerHooks_;
     std::array<std::function<void(uint8_t)>, 256> dacHooks_{};
     std::map<uint32_t, std::function<uint32_t(uint32_t)>> registerReadHooks_;

@@ -52,7 +52,7 @@ TEST_F(Binding, PvkEPassesTheProbeButBindsNothing) {
 }
 
 TEST_F(Binding, AnInitialisedContextHoldsItsMarksIdsAndClass) {
-    BoardIdentity identity = Identity(0x0520, 0x07);
+    BoardIdentity identity = Identity(0x0540, 0x87);
     identity.subsystemVendor = 0x1E3D;
     identity.subsystemDevice = 0x0102;
     ChipStatus init = 0;
@@ -65,13 +65,13 @@ TEST_F(Binding, AnInitialisedContextHoldsItsMarksIdsAndClass) {
     EXPECT_EQ(chip.BoardSectionHeader[1], 1u);
     EXPECT_EQ(chip.OpSectionHeader[0], 160u);
     EXPECT_EQ(chip.OpSectionHeader[1], 1u);
-    EXPECT_EQ(chip.PciIds, 0x05201E3Du);
+    EXPECT_EQ(chip.PciIds, 0x05401E3Du);
     EXPECT_EQ(chip.SubsystemIds, 0x01021E3Du);
-    EXPECT_EQ(chip.Revision, 0x07u);
+    EXPECT_EQ(chip.Revision, 0x87u);
     EXPECT_EQ(chip.Capabilities & kCapVgaClass, kCapVgaClass);
     EXPECT_EQ(chip.ControlMask, 0u);
 
-    ChipContext& other = InitOnly(Identity(0x0520, 0x07, 0x038000));
+    ChipContext& other = InitOnly(Identity(0x0540, 0x87, 0x038000));
     EXPECT_EQ(other.Capabilities & kCapVgaClass, 0u);
 }
 

@@ -1,0 +1,133 @@
+#include "ClassicChipBoard.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "chip/core/ServiceTables.h"
+#include "chip/platform/ApertureRegs.h"
+#include "standins/core/app/QorTestApi.h"
+
+namespace chiptest {
+namespace {
+
+std::array<uint8_t, 128> g_bios{};
+
+ChipStatus ReadTestBlock(ChipContext* context, uint32_t* version) {
+    std::memcpy(context->BiosParams, g_bios.data(), g_bios.size());
+    *version = 0;
+    return context->Status;
+}
+
+}  // namespace
+
+void ClassicChipTest::SetUp() {
+    ChipBoardTest::SetUp();
+    std::copy(std::begin(g_classicModeSteps), std::end(g_classicModeSteps), steps_);
+}
+
+void ClassicChipTest::TearDown() {
+    std::copy(std::begin(steps_), std::end(steps_), g_classicModeSteps);
+    ChipBoardTest::TearDown();
+    engine_.reset();
+    memory_.reset();
+    ramdac_.reset();
+}
+
+ChipContext& ClassicChipTest::Init(const ClassicBoard& spec, ChipStatus* initStatus) {
+    SetCurrentBoard(nullptr);
+    context_.reset();
+    board_.reset();
+    qor::app::ResetCore();
+    QorTestSetVirtualTime(1);
+
+    standin::boards::ClassicChipConfig config = standin::boards::ClassicChipBoard(spec.chip);
+    const BoardIdentity& identity = config.identity;
+    device_ = identity.device;
+    EXPECT_TRUE(AddToPciBus(identity));
+    for (const standin::boards::ConfigDword& dword : config.dwords) {
+        SetConfig(dword.offset, dword.value);
+    }
+    SetConfig(kPciOption, spec.option);
+    EXPECT_NE(QorTestMapPhysical(identity.registerPhysical, SimBoard::kRegisterApertureSize,
+                                 nullptr),
+              nullptr);
+    EXPECT_NE(QorTestMapPhysical(identity.frameBufferPhysical, identity.frameBufferSize,
+                                 nullptr),
+              nullptr);
+
+    board_ = std::make_unique<SimBoard>(identity, VirtualNow);
+    SetCurrentBoard(board_.get());
+    ramdac_ = std::make_unique<standin::boards::SimRamdac>(spec.ramdacId, spec.ramdacRevision,
+                                                           VirtualNow);
+    if (spec.externalRamdac) {
+        board_->AttachRegisterModel(ramdac_.get());
+    }
+    SimBoard* board = board_.get();
+    memory_ = std::make_unique<standin::boards::SimMemory>(
+        spec.installed, standin::boards::SimMemory::Above::kAbsent,
+        [board] { return board->Dword(kRegMemoryOption); });
+    board_->AttachFrameBufferModel(memory_.get());
+    engine_ = std::make_unique<standin::boards::SimEngineStatus>(*board_);
+    board_->SetRetrace(4, 1);
+
+    g_bios = spec.bios;
+    g_boardServices.ReadBiosParameterBlock = ReadTestBlock;
+    ChipContext tables{};
+    InstallSimulatedAccessors(&tables);
+
+    context_ = std::make_unique<ChipContext>();
+    context_->PciLocation = {identity.vendor, identity.device, 0};
+    const ChipStatus status = ChipInitContext(context_.get());
+    if (initStatus != nullptr) {
+        *initStatus = status;
+    }
+    return *context_;
+}
+
+uint32_t ClassicChipTest::Config(uint32_t offset) const {
+    unsigned long value = 0;
+    QorTestPciGetConfig(kMaker, device_, 0, static_cast<long>(offset / 4), &value);
+    return static_cast<uint32_t>(value);
+}
+
+void ClassicChipTest::SetConfig(uint32_t offset, uint32_t value) const {
+    QorTestPciSetConfig(kMaker, device_, 0, static_cast<long>(offset / 4), value);
+}
+
+std::vector<uint32_t> ClassicChipTest::WritesTo(uint32_t offset) const {
+    std::vector<uint32_t> values;
+    for (const auto& write : board_->RegisterWrites()) {
+        if (write.offset == offset) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
+}
+
+std::array<uint8_t, 128> DefaultBios() {
+    std::array<uint8_t, 128> block{};
+    block[41] = block[42] = 255;
+    block[43] = 20;
+    block[45] = block[46] = 255;
+    return block;
+}
+
+ModeRecord Mode(uint32_t width, uint32_t height, uint32_t bits, uint32_t zoom) {
+    ModeRecord mode{};
+    mode.Width = mode.VirtualWidth = width;
+    mode.Height = mode.VirtualHeight = height;
+    mode.BitsPerPixel = bits;
+    mode.Flags = 0x1200000;
+    mode.Zoom = zoom;
+    mode.RefreshHz = 60;
+    mode.PixelClockKhz = 25175;
+    mode.HFrontPorch = 16;
+    mode.HSync = 96;
+    mode.HBackPorch = 48;
+    mode.VFrontPorch = 10;
+    mode.VSync = 2;
+    mode.VBackPorch = 33;
+    return mode;
+}
+
+}  // namespace chiptest
