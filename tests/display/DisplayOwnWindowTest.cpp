@@ -241,6 +241,27 @@ TEST_F(DisplayOwnWindowTest, AModifiedAreaIsRepaintedBeforeTheUpdateReturns) {
     }
 }
 
+// Back-to-back updates race the window thread's own paint of the area against the paint the
+// update waits for: whichever comes second finds nothing left, and each must still return
+// with its contents shown.
+TEST_F(DisplayOwnWindowTest, BackToBackUpdatesAreEachRepaintedBeforeTheyReturn) {
+    long library = 0;
+    const long buffer = Buffer(1, 320, 240, test::kImage, &library);
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, buffer));
+    HWND window = Window(display);
+    UpdateWindow(window);
+    for (int frame = 0; frame < 64; ++frame) {
+        SCOPED_TRACE(frame);
+        const uint8_t grey = static_cast<uint8_t>(frame * 4);
+        Fill(library, 1, [grey](long, long, long) -> uint8_t { return grey; });
+        ASSERT_EQ(1, commands_.UpdateDisplay(local_, display, 0, 0, 320, 240));
+        ASSERT_EQ(RGB(grey, grey, grey), test::PixelAt(window, 160, 120));
+    }
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(1, CoreBufFree(library));
+}
+
 TEST_F(DisplayOwnWindowTest, SystemCommandsToggleTheBarAndTheCaptionAndCloseHides) {
     const long display = Display();
     const long buffer = Buffer(1, 320, 240, test::kImage);
