@@ -1,4 +1,5 @@
-// Portable row loops: plain C++, one pixel at a time; the compiler is free to unroll them.
+// Portable row loops: plain C++, one pixel at a time (the compiler is free to unroll them),
+// and for the commonest conversions a few that move whole words with constant shifts.
 #include "vga/pixel/PixelRowKernels.h"
 
 namespace pixel_rows {

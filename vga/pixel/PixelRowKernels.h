@@ -60,6 +60,7 @@ struct RepackForm {
     Shape shape;
 };
 
+// Never null; as with the levels below, the terms of params may select a dedicated loop.
 RowKernel PortableRepackKernel(Layout source, Layout destination, const RepackForm& form,
                                const RowParams& params);
 // Null when the level has no loop of its own for the combination (the caller then asks the
