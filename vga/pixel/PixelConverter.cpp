@@ -144,14 +144,14 @@ intptr_t ColumnOffset(const ConvertRegion& r, int32_t x) {
     if (r.effectiveFormat == FMT_YUV12) {
         return intptr_t(x) * 3 / 2;
     }
-    return intptr_t(x) * (r.bitsPerPixel / 8);
+    return intptr_t(x) * (r.bitsPerPixel >> 3);
 }
 
 int64_t RowBytes(const ConvertRegion& r, int32_t pixels) {
     if (r.effectiveFormat == FMT_YUV12) {
         return (int64_t(pixels) * 3 + 1) / 2;
     }
-    return int64_t(pixels) * (r.bitsPerPixel / 8);
+    return int64_t(pixels) * (r.bitsPerPixel >> 3);
 }
 
 void ComputePitch(ConvertRegion& r) {
@@ -192,7 +192,7 @@ void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
     if (r.attribute & CONVERT_PLANAR) {
         GetPlaneAddresses(r, r.x, r.y, row);
     } else {
-        row[0] = row[1] = row[2] = GetPixelAddress(r, r.x, r.y);
+        row[0] = row[1] = row[2] = static_cast<uint8_t*>(r.address) + PixelOffset(r, r.x, r.y);
     }
 }
 
