@@ -137,10 +137,13 @@ bool WholeOnly(int32_t sourceBand, int32_t destinationBand) {
 // ---------------------------------------------------------------------------------------------
 // Addressing
 
+// The helpers of addressing and row walking are inline: for a small rectangle the calls of
+// the set-up cost about as much as converting its rows.
+
 // FMT_YUV12 keeps 8 pixels in 12 bytes although it is set up as 16-bit. It is addressed at
 // its real density, so regions that start on a group (x a multiple of 8) are exact and a
 // computed pitch covers a tightly packed row.
-intptr_t ColumnOffset(const ConvertRegion& r, int32_t x) {
+inline intptr_t ColumnOffset(const ConvertRegion& r, int32_t x) {
     if (r.effectiveFormat == FMT_YUV12) {
         return intptr_t(x) * 3 / 2;
     }
@@ -154,7 +157,7 @@ int64_t RowBytes(const ConvertRegion& r, int32_t pixels) {
     return int64_t(pixels) * (r.bitsPerPixel >> 3);
 }
 
-void ComputePitch(ConvertRegion& r) {
+inline void ComputePitch(ConvertRegion& r) {
     if (r.effectivePitch != 0) {
         return;
     }
@@ -176,7 +179,7 @@ void ComputePitch(ConvertRegion& r) {
     r.effectivePitch = int32_t(pitch);
 }
 
-intptr_t PixelOffset(ConvertRegion& r, int32_t x, int32_t y) {
+inline intptr_t PixelOffset(ConvertRegion& r, int32_t x, int32_t y) {
     ComputePitch(r);
     const intptr_t pitch = r.effectivePitch;
     const intptr_t row = (r.attribute & CONVERT_ROWS_BOTTOM_UP)
@@ -188,7 +191,7 @@ intptr_t PixelOffset(ConvertRegion& r, int32_t x, int32_t y) {
 // ---------------------------------------------------------------------------------------------
 // Row walking
 
-void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
+inline void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
     if (r.attribute & CONVERT_PLANAR) {
         GetPlaneAddresses(r, r.x, r.y, row);
     } else {
@@ -199,7 +202,7 @@ void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
 // Runs the kernel over height rows. Rows that follow each other without a gap on both sides
 // (each pitch is count units of that side) become one long row: small images then pay the
 // set-up of a row once, and a byte copy is one block. A unit of 0 never joins rows.
-void WalkRows(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
+inline void WalkRows(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
               RowKernel kernel, const RowParams& params, int32_t sourceUnit = 0,
               int32_t destinationUnit = 0) {
     uint8_t* s[3];
@@ -260,7 +263,7 @@ void CopyRows(ConvertRegion& source, ConvertRegion& destination, int64_t bytes, 
     }
 }
 
-void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
+inline void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
                   ConvertPath path, int32_t srcStride, int32_t srcOffset, int32_t dstStride,
                   int32_t dstOffset) {
     RowParams params{};
