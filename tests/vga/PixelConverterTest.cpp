@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -325,6 +327,31 @@ TEST_P(PixelConverterPath, LongRowsMatchReference) {
     }
 }
 
+// Every width up to a few steps of the unrolled loops (4 and 8 pixels in the portable loops,
+// 16 and 32 in the vector ones), rows apart and rows joined into one.
+TEST_P(PixelConverterPath, NarrowRowsAroundEveryStep) {
+    const struct {
+        uint32_t src, dst;
+        int32_t srcBand;
+    } kStepped[] = {
+        {Q_BGR32, Q_RGB16, BAND_ALL},   {Q_BGR32, Q_BGR24, BAND_ALL},
+        {Q_RGB32, Q_RGB24, BAND_ALL},   {FMT_YUV16, Q_MONO8, BAND_FIRST},
+        {FMT_UYVY, Q_MONO8, BAND_ALL},
+    };
+    for (const auto& h : kStepped) {
+        for (int32_t width = 1; width <= 34; ++width) {
+            const Geometry apart[2] = {{1, 0, width, 2, width + 1, 2, Pitch::Computed, false, true},
+                                       {3, 0, width, 2, width + 5, 2, Pitch::Computed, true, true}};
+            const Geometry joined{0, 0, width, 2, width, 2, Pitch::Computed, false, true};
+            for (const Case& c : {Case{h.src, h.dst, h.srcBand, BAND_ALL, apart[0], apart[1]},
+                                  Case{h.src, h.dst, h.srcBand, BAND_ALL, joined, joined}}) {
+                const std::string error = Check(c, Path(), uint32_t(width));
+                EXPECT_TRUE(error.empty()) << error;
+            }
+        }
+    }
+}
+
 // `bytes` of memory that end where an inaccessible page begins: a loop that reads or writes one
 // byte past the end of its row faults.
 class FencedBytes {
@@ -431,6 +458,47 @@ INSTANTIATE_TEST_SUITE_P(Levels, PixelConverterPath,
                              std::string name = PathName(info.param.path);
                              return name + (info.param.streaming ? "Streaming" : "");
                          });
+
+// Two threads converting at once, through every level and both store kinds: the loops
+// chosen for one conversion are kept for later calls, and neither thread may see another
+// conversion's loop or a half-made choice.
+TEST(PixelConverterThreads, TwoThreadsConvertingAtOnceMatchReference) {
+    const Geometry pair[2] = {{3, 1, 37, 3, 45, 5, Pitch::Given, false, true},
+                              {2, 2, 40, 3, 44, 6, Pitch::Computed, false, true}};
+    const int32_t bands[] = {BAND_ALL, BAND_SECOND};
+    std::atomic<bool> go{false};
+    auto run = [&](std::vector<std::string>* errors) {
+        while (!go.load()) {
+        }
+        for (ConvertPath path : {ConvertPath::Automatic, ConvertPath::Portable, ConvertPath::Sse2,
+                                 ConvertPath::Ssse3, ConvertPath::Avx2}) {
+            for (uint32_t sf : kFormats) {
+                for (uint32_t df : kFormats) {
+                    for (int32_t sb : bands) {
+                        for (int32_t db : bands) {
+                            const Case c{sf, df, sb, db, pair[0], pair[1]};
+                            std::string error = Check(c, path, sf ^ (df << 8));
+                            if (!error.empty() && errors->size() < 10) {
+                                errors->push_back(std::move(error));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    };
+    std::vector<std::string> errors[2];
+    std::thread first(run, &errors[0]);
+    std::thread second(run, &errors[1]);
+    go.store(true);
+    first.join();
+    second.join();
+    for (const auto& list : errors) {
+        for (const std::string& error : list) {
+            ADD_FAILURE() << error;
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Fixed values, through the 21-value entry point (the automatic path).

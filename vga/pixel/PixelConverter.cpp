@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "vga/pixel/ConvertLevel.h"
 #include "vga/pixel/PixelRowKernels.h"
@@ -136,24 +137,27 @@ bool WholeOnly(int32_t sourceBand, int32_t destinationBand) {
 // ---------------------------------------------------------------------------------------------
 // Addressing
 
+// The helpers of addressing and row walking are inline: for a small rectangle the calls of
+// the set-up cost about as much as converting its rows.
+
 // FMT_YUV12 keeps 8 pixels in 12 bytes although it is set up as 16-bit. It is addressed at
 // its real density, so regions that start on a group (x a multiple of 8) are exact and a
 // computed pitch covers a tightly packed row.
-intptr_t ColumnOffset(const ConvertRegion& r, int32_t x) {
+inline intptr_t ColumnOffset(const ConvertRegion& r, int32_t x) {
     if (r.effectiveFormat == FMT_YUV12) {
         return intptr_t(x) * 3 / 2;
     }
-    return intptr_t(x) * (r.bitsPerPixel / 8);
+    return intptr_t(x) * (r.bitsPerPixel >> 3);
 }
 
 int64_t RowBytes(const ConvertRegion& r, int32_t pixels) {
     if (r.effectiveFormat == FMT_YUV12) {
         return (int64_t(pixels) * 3 + 1) / 2;
     }
-    return int64_t(pixels) * (r.bitsPerPixel / 8);
+    return int64_t(pixels) * (r.bitsPerPixel >> 3);
 }
 
-void ComputePitch(ConvertRegion& r) {
+inline void ComputePitch(ConvertRegion& r) {
     if (r.effectivePitch != 0) {
         return;
     }
@@ -175,7 +179,7 @@ void ComputePitch(ConvertRegion& r) {
     r.effectivePitch = int32_t(pitch);
 }
 
-intptr_t PixelOffset(ConvertRegion& r, int32_t x, int32_t y) {
+inline intptr_t PixelOffset(ConvertRegion& r, int32_t x, int32_t y) {
     ComputePitch(r);
     const intptr_t pitch = r.effectivePitch;
     const intptr_t row = (r.attribute & CONVERT_ROWS_BOTTOM_UP)
@@ -187,18 +191,18 @@ intptr_t PixelOffset(ConvertRegion& r, int32_t x, int32_t y) {
 // ---------------------------------------------------------------------------------------------
 // Row walking
 
-void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
+inline void FirstRow(ConvertRegion& r, uint8_t* row[3]) {
     if (r.attribute & CONVERT_PLANAR) {
         GetPlaneAddresses(r, r.x, r.y, row);
     } else {
-        row[0] = row[1] = row[2] = GetPixelAddress(r, r.x, r.y);
+        row[0] = row[1] = row[2] = static_cast<uint8_t*>(r.address) + PixelOffset(r, r.x, r.y);
     }
 }
 
 // Runs the kernel over height rows. Rows that follow each other without a gap on both sides
 // (each pitch is count units of that side) become one long row: small images then pay the
 // set-up of a row once, and a byte copy is one block. A unit of 0 never joins rows.
-void WalkRows(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
+inline void WalkRows(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
               RowKernel kernel, const RowParams& params, int32_t sourceUnit = 0,
               int32_t destinationUnit = 0) {
     uint8_t* s[3];
@@ -238,12 +242,28 @@ void CopyPlanes(ConvertRegion& source, ConvertRegion& destination, int32_t bytes
     WalkRows(source, destination, bytes, height, &pixel_rows::CopyBytesRow, params, 1, 1);
 }
 
+// The commonest call of all, so without the row record: one block when both sides' rows
+// follow each other without a gap, as WalkRows would join them.
 void CopyRows(ConvertRegion& source, ConvertRegion& destination, int64_t bytes, int32_t height) {
-    static const uint8_t plane0[1] = {0};
-    CopyPlanes(source, destination, int32_t(bytes), height, 1, plane0, plane0);
+    const uint8_t* s = GetPixelAddress(source, source.x, source.y);
+    uint8_t* d = GetPixelAddress(destination, destination.x, destination.y);
+    const intptr_t sourceStep = source.effectivePitch;
+    const intptr_t destinationStep = destination.effectivePitch;
+    if (sourceStep == bytes && destinationStep == bytes && bytes * height <= INT32_MAX) {
+        std::memcpy(d, s, size_t(bytes * height));
+        return;
+    }
+    for (int32_t y = 0;;) {
+        std::memcpy(d, s, size_t(bytes));
+        if (++y >= height) {
+            break;
+        }
+        s += sourceStep;
+        d += destinationStep;
+    }
 }
 
-void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
+inline void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
                   ConvertPath path, int32_t srcStride, int32_t srcOffset, int32_t dstStride,
                   int32_t dstOffset) {
     RowParams params{};
@@ -315,23 +335,30 @@ int32_t UnitBytes(Layout layout) {
     }
 }
 
-// Conversions between mono, colour and planar pixels: bands are checked by the caller.
-void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, int32_t height,
-            ConvertPath path) {
-    const uint32_t sf = source.effectiveFormat;
-    const uint32_t df = destination.effectiveFormat;
+// The loop and its parameters for one conversion: they follow from the formats, the bands,
+// the level and whether the loop may stream, never from the rectangle.
+struct RepackChoice {
+    RowParams params;
+    RowKernel kernel;
+    int32_t sourceUnit;
+    int32_t destinationUnit;
+};
+
+RepackChoice ChooseRepack(uint32_t sf, uint32_t df, int32_t sourceBand, int32_t destinationBand,
+                          ConvertLevel level, bool stream) {
     const ColourLayout s = DescribeColour(sf);
     const ColourLayout d = DescribeColour(df);
-    RowParams params{};
+    RepackChoice choice{};
+    RowParams& params = choice.params;
     Move moves[3];
     int count = 1;
-    const int from = ComponentOf(source.band);
+    const int from = ComponentOf(sourceBand);
     if (df == Q_MONO8) {
         moves[0] = NormalMove(s.rgb[from], d.rgb[0]);
-    } else if (destination.band == BAND_ALL) {
+    } else if (destinationBand == BAND_ALL) {
         count = 3;
         for (int c = 0; c < 3; ++c) {
-            moves[c] = NormalMove(s.rgb[source.band == BAND_ALL ? c : from], d.rgb[c]);
+            moves[c] = NormalMove(s.rgb[sourceBand == BAND_ALL ? c : from], d.rgb[c]);
         }
         if (sf == Q_BGR16 && df == Q_RGB16) {
             // This pair has always taken green through 5 bits; its lowest bit comes out 0.
@@ -342,7 +369,7 @@ void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, in
         const bool keepsX = s.layout == Layout::Bytes1 || s.layout == Layout::Bytes2;
         params.keepMask = keepsX ? d.xMask : 0;
     } else {
-        const int to = ComponentOf(destination.band);
+        const int to = ComponentOf(destinationBand);
         moves[0] = NormalMove(s.rgb[from], d.rgb[to]);
         params.keepMask = d.pixelMask & ~FieldMask(d.rgb[to]);
         if (df == Q_BGR16 && to == 1) {
@@ -363,9 +390,6 @@ void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, in
     } else if (sf == Q_MONO8 && count == 3 && d.rgb[0].bits == 8) {
         form.shape = Shape::Broadcast;
     }
-    const ConvertLevel level = LevelOf(path);
-    const bool stream = Streams(RowBytes(destination, width) * height *
-                                (d.layout == Layout::Planes3 ? 3 : 1));
     RowKernel kernel = nullptr;
     if (level >= ConvertLevel::Avx2) {
         kernel = pixel_rows::Avx2RepackKernel(s.layout, d.layout, form, params, stream);
@@ -377,10 +401,86 @@ void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, in
         kernel = pixel_rows::Sse2RepackKernel(s.layout, d.layout, form, params);
     }
     if (!kernel) {
-        kernel = pixel_rows::PortableRepackKernel(s.layout, d.layout, form);
+        kernel = pixel_rows::PortableRepackKernel(s.layout, d.layout, form, params);
     }
-    WalkRows(source, destination, width, height, kernel, params, UnitBytes(s.layout),
-             UnitBytes(d.layout));
+    choice.kernel = kernel;
+    choice.sourceUnit = UnitBytes(s.layout);
+    choice.destinationUnit = UnitBytes(d.layout);
+    return choice;
+}
+
+// Choices made so far, so that a small rectangle does not pay for choosing its loop again.
+// A slot is claimed by one thread, filled, and only then marked ready (a release store that
+// publishes the whole entry); a thread that finds its slot taken by another conversion or
+// still being filled chooses for itself. Entries never change once ready.
+struct CachedRepack {
+    std::atomic<uint32_t> state;  // kFree, kFilling or kReady
+    uint32_t key;
+    RepackChoice choice;
+};
+
+constexpr uint32_t kFree = 0;
+constexpr uint32_t kFilling = 1;
+constexpr uint32_t kReady = 2;
+constexpr int kCacheSlotBits = 6;
+
+CachedRepack g_repackCache[1 << kCacheSlotBits];
+
+// 7 bits: the code and the planar bit.
+uint32_t FormatKey(uint32_t format) {
+    return ((format & CONVERT_FORMAT_MASK) >> 8) | ((format & CONVERT_PLANAR) ? 0x40 : 0);
+}
+
+// 2 bits, or -1 for a value that never reaches the repacking loops.
+int BandKey(int32_t band) {
+    switch (band) {
+    case BAND_ALL: return 0;
+    case BAND_FIRST: return 1;
+    case BAND_SECOND: return 2;
+    case BAND_THIRD: return 3;
+    default: return -1;
+    }
+}
+
+// The choice for these terms: from the cache when another call made it, else made and
+// offered to the cache.
+const RepackChoice& RepackChoiceFor(uint32_t sf, uint32_t df, int32_t sourceBand,
+                                    int32_t destinationBand, ConvertLevel level, bool stream,
+                                    RepackChoice& own) {
+    const int sb = BandKey(sourceBand);
+    const int db = BandKey(destinationBand);
+    if (sb < 0 || db < 0) {
+        own = ChooseRepack(sf, df, sourceBand, destinationBand, level, stream);
+        return own;
+    }
+    const uint32_t key = FormatKey(sf) | FormatKey(df) << 7 | uint32_t(sb) << 14 |
+                         uint32_t(db) << 16 | uint32_t(level) << 18 | uint32_t(stream) << 20;
+    CachedRepack& slot = g_repackCache[(key * 2654435761u) >> (32 - kCacheSlotBits)];
+    uint32_t state = slot.state.load(std::memory_order_acquire);
+    if (state == kReady && slot.key == key) {
+        return slot.choice;
+    }
+    own = ChooseRepack(sf, df, sourceBand, destinationBand, level, stream);
+    if (state == kFree &&
+        slot.state.compare_exchange_strong(state, kFilling, std::memory_order_relaxed)) {
+        slot.key = key;
+        slot.choice = own;
+        slot.state.store(kReady, std::memory_order_release);
+    }
+    return own;
+}
+
+// Conversions between mono, colour and planar pixels: bands are checked by the caller.
+void Repack(ConvertRegion& source, ConvertRegion& destination, int32_t width, int32_t height,
+            ConvertPath path) {
+    const uint32_t df = destination.effectiveFormat;
+    const bool stream = Streams(RowBytes(destination, width) * height *
+                                (df == Q_RGB24_PLANAR ? 3 : 1));
+    RepackChoice own;
+    const RepackChoice& choice = RepackChoiceFor(source.effectiveFormat, df, source.band,
+                                                 destination.band, LevelOf(path), stream, own);
+    WalkRows(source, destination, width, height, choice.kernel, choice.params, choice.sourceUnit,
+             choice.destinationUnit);
 }
 
 // The common order of every converter, once it takes the source format: nothing to do for no

@@ -1,8 +1,9 @@
 // Rectangle copies between the library's pixel formats. The conversion is pure bit repacking:
 // components are moved, narrowed by dropping low bits or widened with zero low bits; there is
-// no colour matrix, no rounding and no YUV to RGB conversion. Nothing here keeps state,
-// allocates, locks or records an error: the result is the only report, and the caller owns
-// both memory regions and keeps each rectangle inside its buffer.
+// no colour matrix, no rounding and no YUV to RGB conversion. Nothing here allocates, locks or
+// records an error, and the only state is the row loops chosen so far (filled on first use,
+// safe on any number of threads): the result is the only report, and the caller owns both
+// memory regions and keeps each rectangle inside its buffer.
 #pragma once
 
 #include <cstdint>

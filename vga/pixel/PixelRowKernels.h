@@ -60,7 +60,9 @@ struct RepackForm {
     Shape shape;
 };
 
-RowKernel PortableRepackKernel(Layout source, Layout destination, const RepackForm& form);
+// Never null; as with the levels below, the terms of params may select a dedicated loop.
+RowKernel PortableRepackKernel(Layout source, Layout destination, const RepackForm& form,
+                               const RowParams& params);
 // Null when the level has no loop of its own for the combination (the caller then asks the
 // level below). The terms of params may select a loop with constant shifts. With stream, the
 // loop may write with streaming stores; a level that has no streaming form of the loop gives

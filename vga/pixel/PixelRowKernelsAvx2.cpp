@@ -180,8 +180,10 @@ struct Bgr32ToRgb16 : RepackTail<Layout::Bytes4, Layout::Bytes2, 3, false> {
     }
 };
 
-// One byte out of every Stride source bytes into consecutive destination bytes.
-template <int Stride>
+// One byte out of every Stride source bytes into consecutive destination bytes. Pairs have
+// their byte in a constant place (Offset, 0 or 1), so that a mask or one constant shift takes
+// it: a shift by a register count costs twice the operations.
+template <int Stride, int Offset = -1>
 struct Gather {
     static constexpr int32_t kPixels = 32;
     static constexpr int32_t kPixelBytes = 1;
@@ -209,9 +211,16 @@ struct Gather {
     AVX2_INLINE void Run(int32_t i) const {
         const uint8_t* p = s + Stride * i;
         if constexpr (Stride == 2) {
-            const __m256i byteMask = _mm256_set1_epi16(0xFF);
-            const __m256i a = _mm256_and_si256(_mm256_srl_epi16(Load(p), shift), byteMask);
-            const __m256i b = _mm256_and_si256(_mm256_srl_epi16(Load(p + 32), shift), byteMask);
+            static_assert(Offset == 0 || Offset == 1, "a pair has two bytes");
+            __m256i a, b;
+            if constexpr (Offset == 0) {
+                const __m256i byteMask = _mm256_set1_epi16(0xFF);
+                a = _mm256_and_si256(Load(p), byteMask);
+                b = _mm256_and_si256(Load(p + 32), byteMask);
+            } else {
+                a = _mm256_srli_epi16(Load(p), 8);
+                b = _mm256_srli_epi16(Load(p + 32), 8);
+            }
             Store<Stream>(d + i, Quarters0213(_mm256_packus_epi16(a, b)));
         } else {
             const __m256i byteMask = _mm256_set1_epi32(0xFF);
@@ -295,7 +304,7 @@ RowKernel Avx2StridedBytesKernel(const RowParams& params, bool stream) {
         return nullptr;
     }
     if (params.srcStride == 2) {
-        return Pick<Gather<2>>(stream);
+        return params.srcOffset == 0 ? Pick<Gather<2, 0>>(stream) : Pick<Gather<2, 1>>(stream);
     }
     if (params.srcStride == 4) {
         return Pick<Gather<4>>(stream);

@@ -331,8 +331,8 @@ RowKernel Cheap(Layout destination, bool keep) {
 }
 
 // One byte out of every Stride source bytes into consecutive destination bytes (the luma or
-// one chroma of packed YUV).
-template <int Stride>
+// one chroma of packed YUV). Pairs have their byte in a constant place, Offset.
+template <int Stride, int Offset = -1>
 SSE2_ENTRY void GatherRowSse2(const RowPointers& row, int32_t count, const RowParams& params) {
     const uint8_t* s = row.source[0];
     uint8_t* d = row.destination[0];
@@ -343,9 +343,16 @@ SSE2_ENTRY void GatherRowSse2(const RowPointers& row, int32_t count, const RowPa
     int32_t i = 0;
     for (; i + 16 + reserve <= count; i += 16) {
         if constexpr (Stride == 2) {
-            const __m128i byteMask = _mm_set1_epi16(0xFF);
-            const __m128i a = _mm_and_si128(_mm_srl_epi16(Load(s + 2 * i), shift), byteMask);
-            const __m128i b = _mm_and_si128(_mm_srl_epi16(Load(s + 2 * i + 16), shift), byteMask);
+            // A mask or one constant shift: a shift by a register count costs more.
+            __m128i a, b;
+            if constexpr (Offset == 0) {
+                const __m128i byteMask = _mm_set1_epi16(0xFF);
+                a = _mm_and_si128(Load(s + 2 * i), byteMask);
+                b = _mm_and_si128(Load(s + 2 * i + 16), byteMask);
+            } else {
+                a = _mm_srli_epi16(Load(s + 2 * i), 8);
+                b = _mm_srli_epi16(Load(s + 2 * i + 16), 8);
+            }
             Store(d + i, _mm_packus_epi16(a, b));
         } else {
             const __m128i byteMask = _mm_set1_epi32(0xFF);
@@ -569,7 +576,7 @@ RowKernel Sse2StridedBytesKernel(const RowParams& params) {
         return nullptr;
     }
     if (params.srcStride == 2) {
-        return &GatherRowSse2<2>;
+        return params.srcOffset == 0 ? &GatherRowSse2<2, 0> : &GatherRowSse2<2, 1>;
     }
     if (params.srcStride == 4) {
         return &GatherRowSse2<4>;
