@@ -2,9 +2,11 @@
 // zoom, pan, the display LUT and the region of interest (remote function 0x6007), and the
 // remote functions that pass controls and inquiries on.
 #include <cstdint>
+#include <cstring>
 
 #include "command/CommandContext.h"
 #include "command/ErrorRecord.h"
+#include "command/RemoteRequest.h"
 #include "display/record/VgaDisplay.h"
 #include "display/window/DisplayWindow.h"
 #include "vga/system/VgaSystemBase.h"
@@ -109,6 +111,21 @@ long VgaSystemBase::SetDisplayLut(long display, long bands, long first, long cou
 
 long VgaSystemBase::ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec) {
     switch (context.GetFunctionCode() & 0xFFFF) {
+    case 0x6002: {
+        const auto* request = static_cast<const RemoteDisplayRequest*>(context.GetAddressParam(0));
+        if (request == nullptr) {
+            rec.SetError(kErrDisplayConfiguration);
+            return 1;
+        }
+        const long display = request->localDisplay;
+        HookDisplayFunction(display, context.GetIntParam(1), context.GetAddressParam(2),
+                            context.GetAddressParam(3), nullptr, rec);
+        if (void* result = context.GetAddressParam(4)) {
+            const int32_t word = static_cast<int32_t>(display);
+            std::memcpy(result, &word, sizeof(word));
+        }
+        return 1;
+    }
     case 0x6004:
         return ControlDisplay(context.GetIdParam(0), context.GetIntParam(1),
                               context.GetIntParam(2), rec);

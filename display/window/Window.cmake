@@ -13,3 +13,4 @@ target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/WindowThread.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/geometry/Geometry.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/image/Image.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/hooks/Hooks.cmake)

@@ -137,6 +137,15 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
         return 1;
     }
     switch (type) {
+    case 3159:
+        if (previous != nullptr) {
+            *previous = vsyncWaitNamedEvent_;
+        }
+        SetVSyncGate(value);
+        return 1;
+    case 3160:
+        ReleaseVSyncGate();
+        return 1;
     case 3024: {
         if (previous != nullptr) {
             *previous = static_cast<long>(windowModeBits_);
@@ -422,6 +431,7 @@ long DisplayWindow::Inquire(long type, void* result) {
         break;
     }
     case 3174: value = selectState_; break;
+    case 3159: value = vsyncWaitNamedEvent_; break;
     case 3190: value = zoomMaxX_; break;
     case 3191: value = zoomMinX_; break;
     case 3192: value = zoomMaxY_; break;

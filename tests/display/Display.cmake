@@ -24,3 +24,9 @@ divedu_add_test(display_clip_test_win7 SOURCES display/DisplayClipTest.cpp LIBS 
     LOCKS desktop)
 # The DirectDraw blitter behind the interposer's command surfaces.
 divedu_add_test(dd_blitter_test WHITEBOX SOURCES display/DdBlitterTest.cpp)
+# User hook functions: display, window and message events.
+divedu_add_test(display_hook_test SOURCES display/DisplayHookTest.cpp LIBS qor_app
+    LOCKS desktop)
+# The vertical-sync hook over the emulated vertical blank, and refused without DirectDraw.
+divedu_add_test(display_vsync_test SOURCES display/DisplayVSyncTest.cpp LIBS qor_app)
+divedu_add_test(display_vsync_test_win7 SOURCES display/DisplayVSyncTest.cpp LIBS qor_app)
