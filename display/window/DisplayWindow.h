@@ -119,6 +119,8 @@ public:
     // The controls of the view and the palette layout (3056, 3068, 3069); false for other
     // types, with *applied untouched.
     bool ControlView(long type, long value, long repaint, long* previous, long* applied);
+    // The controls of the window's state and the overlay surface (WindowStateControls.cpp).
+    bool ControlWindowState(long type, long value, long repaint, long* previous, long* applied);
     // The overlay (3093) and underlay (3095) buffers, as buffer record addresses.
     bool ControlComposition(long type, long value, long repaint, long* previous, long* applied);
 
@@ -172,6 +174,8 @@ public:
     void RaiseHookEvent(long type, long event, long x, long y, long width, long height,
                         long value1, long value2);
     void ReportMenuSelect(HMENU menu, WPARAM item, long type);
+    // Inquiries of the hook functions and their data; false for other types.
+    bool InquireHook(long type, long* value);
     // The vertical-sync thread's loop; runs until the stop event of its start is signalled.
     void VSyncLoop();
     // Sets the named event's gate (control 3159) and lets one waiting call through (3160).
@@ -435,6 +439,9 @@ void ApplyRegionOps(HRGN region, const RegionOp* ops);
 // Removes from `region` the visible windows that lie above `window` (and above its root) in
 // z-order, and its children.
 void SubtractOverlappingWindows(HRGN region, HWND window);
+
+// Control 3173, shared by all displays (VALUE_DEFAULT until set).
+long DragFullWindowsControl();
 
 // Process-wide count of live objects (starts at -1; the first construction makes it 1).
 long DisplayWindowLiveCount();

@@ -99,7 +99,10 @@ static long* PlainField(DisplayWindow& w, long type, char* effect) {
 }
 
 long DisplayWindow::Control(long type, long value, long repaint, long* previous) {
-    InterlockedIncrement(&g_controlStamp);
+    const LONG stamp = InterlockedIncrement(&g_controlStamp);
+    if (type == 3053) {
+        activationStamp_ = static_cast<uint32_t>(stamp);
+    }
     const bool allowed = repaint != 0 && ctl3073_ == -9997;
     const auto Repaint = [&]() {
         if (allowed && window_ != nullptr) {
@@ -321,7 +324,8 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
     }
     long applied = 0;
     if (ControlView(type, value, repaint, previous, &applied) ||
-        ControlComposition(type, value, repaint, previous, &applied)) {
+        ControlComposition(type, value, repaint, previous, &applied) ||
+        ControlWindowState(type, value, repaint, previous, &applied)) {
         return applied;
     }
     return 0;
@@ -445,7 +449,23 @@ long DisplayWindow::Inquire(long type, void* result) {
             std::memcpy(result, &d, sizeof(d));
         }
         return 1;
+    case 3160: value = static_cast<long>(reinterpret_cast<uintptr_t>(vsyncNamedEvent_)); break;
+    case 3173: {
+        const long drag = DragFullWindowsControl();
+        value = drag == VALUE_DEFAULT ? -9997 : drag;
+        break;
+    }
+    case 3186:
+        value = ddrawDev_ != nullptr
+                    ? static_cast<long>(reinterpret_cast<uintptr_t>(&ddrawDev_->DriverCaps()))
+                    : 0;
+        break;
+    case 3195: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMaxOverlayStretch : 0; break;
+    case 3196: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMinOverlayStretch : 0; break;
     default:
+        if (InquireHook(type, &value)) {
+            break;
+        }
         Put(result, 0);
         return 0;
     }

@@ -30,3 +30,7 @@ divedu_add_test(display_hook_test SOURCES display/DisplayHookTest.cpp LIBS qor_a
 # The vertical-sync hook over the emulated vertical blank, and refused without DirectDraw.
 divedu_add_test(display_vsync_test SOURCES display/DisplayVSyncTest.cpp LIBS qor_app)
 divedu_add_test(display_vsync_test_win7 SOURCES display/DisplayVSyncTest.cpp LIBS qor_app)
+# Window-display controls and inquiries through the linked driver.
+divedu_add_test(display_control_test WHITEBOX SOURCES display/DisplayControlTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(display_control_test divedu_resources)

@@ -108,3 +108,22 @@ void DisplayWindow::RaiseHookEvent(long type, long event, long x, long y, long w
     call(block, *fnData);
     --hookCallDepth_;
 }
+
+bool DisplayWindow::InquireHook(long type, long* value) {
+    void* word = nullptr;
+    switch (type) {
+    case 3020: word = vsyncHookFn_; break;
+    case 3021: word = vsyncHookData_; break;
+    case 3120: word = displayHookFn_; break;
+    case 3123: word = displayHookData_; break;
+    case 0x20000C36: word = windowBeforeHookFn_; break;
+    case 0x20000C39: word = windowBeforeHookData_; break;
+    case 0x10000C36: word = windowAfterHookFn_; break;
+    case 0x10000C39: word = windowAfterHookData_; break;
+    case 3132: word = messageHookFn_; break;
+    case 3135: word = messageHookData_; break;
+    default: return false;
+    }
+    *value = static_cast<long>(reinterpret_cast<uintptr_t>(word));
+    return true;
+}
