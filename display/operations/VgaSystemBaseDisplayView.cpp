@@ -48,9 +48,13 @@ long VgaSystemBase::ZoomDisplay(long display, long zoomX, long zoomY, ErrorRecor
         return 1;
     }
     if (hardware) {
-        // The maker's display drivers zoom the desktop; none is present, so the request is
-        // refused as a driver without the escapes refuses it.
-        rec.SetError(903, 2);
+        record->hardwareZoomX_ = zoomX;
+        record->hardwareZoomY_ = zoomY;
+        if (HardwareZoom(record, zoomX, zoomY, rec) == 0) {
+            record->hardwareZoomX_ = oldX;
+            record->hardwareZoomY_ = oldY;
+            rec.SetError(kErrZoomFactor);
+        }
         return 1;
     }
     record->zoomX_ = zoomX;
@@ -79,7 +83,13 @@ long VgaSystemBase::PanDisplay(long display, long panX, long panY, ErrorRecord& 
         return 1;
     }
     if (hardware) {
-        rec.SetError(903, 1);
+        record->hardwarePanX_ = panX;
+        record->hardwarePanY_ = panY;
+        if (HardwarePan(record, panX, panY, rec) == 0) {
+            record->hardwarePanX_ = oldX;
+            record->hardwarePanY_ = oldY;
+            rec.SetError(kErrPanFactor);
+        }
         return 1;
     }
     record->panX_ = panX;
@@ -129,6 +139,10 @@ long VgaSystemBase::ExecuteRemoteFunction(CommandContext& context, ErrorRecord& 
     case 0x6004:
         return ControlDisplay(context.GetIdParam(0), context.GetIntParam(1),
                               context.GetIntParam(2), rec);
+    case 0x6008:
+        return ControlDisplay(context.GetIdParam(0), 3119,
+                              static_cast<long>(reinterpret_cast<uintptr_t>(context.GetAddressParam(1))),
+                              rec);
     case 0x6006:
         return InquireDisplay(context.GetIdParam(0), context.GetIntParam(1),
                               context.GetAddressParam(2), rec);

@@ -7,7 +7,9 @@
 
 #include "command/CoreApi.h"
 #include "command/DriverGlobals.h"
+#include "standins/core/app/CommandPacket.h"
 #include "support/LinkedDriver.h"
+#include "support/ScriptedDisplayDriver.h"
 #include "display/record/VgaDisplay.h"
 #include "display/window/DisplayWindow.h"
 #include "live/VgaSystem.h"
@@ -28,6 +30,15 @@ protected:
     long ControlError(long display, long item, long value) {
         const int32_t status = commands_.ControlDisplay(local_, display, item, value);
         return (status & 2) != 0 ? Error() : 0;
+    }
+    // The error of a zoom (0x0403) or pan (0x0404) as ControlError.
+    long ViewError(uint32_t code, long display, long x, long y) {
+        qor::Packet700 packet(code, 3, static_cast<uint32_t>(local_));
+        packet.PutId(0, display);
+        packet.PutInt(1, x);
+        packet.PutInt(2, y);
+        EXPECT_TRUE(commands_.Send(packet));
+        return (packet.Status() & 2) != 0 ? Error() : 0;
     }
     static long Address(const void* p) {
         return static_cast<long>(reinterpret_cast<uintptr_t>(p));
@@ -108,6 +119,18 @@ TEST_F(DisplayControlTest, EffectsOnTheOwnWindow) {
     char text[16] = {};
     GetWindowTextA(window, text, sizeof(text));
     EXPECT_STREQ("abc", text);
+    static const char kRemoteTitle[] = "remote";
+    qor::Packet700 remote(0x6008, 2, static_cast<uint32_t>(local_));
+    remote.PutId(0, display);
+    remote.PutAddress(1, kRemoteTitle);
+    ASSERT_TRUE(commands_.Send(remote));
+    EXPECT_EQ(1, remote.Status());
+    GetWindowTextA(window, text, sizeof(text));
+    EXPECT_STREQ("remote", text);
+    qor::Packet700 unknown(0x6009, 1, static_cast<uint32_t>(local_));
+    unknown.PutId(0, display);
+    ASSERT_TRUE(commands_.Send(unknown));
+    EXPECT_EQ(-1, unknown.Status() | 2) << "an unknown remote function is not supported";
 
     EXPECT_EQ(0, ControlError(display, 3053, -9999));
     EXPECT_NE(0, GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -147,6 +170,37 @@ TEST_F(DisplayControlTest, PreviousValues) {
     EXPECT_EQ(-9997, previous) << "an unknown type leaves previous alone";
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_EQ(1, CoreBufFree(library));
+}
+
+TEST_F(DisplayControlTest, HardwarePanAndZoomThroughTheDisplayDriver) {
+    const long display = Display();
+    ASSERT_EQ(0, ControlError(display, 3005, -9997));
+    ASSERT_EQ(0, ControlError(display, 3004, -9997));
+    EXPECT_EQ(9032, ViewError(0x0403, display, 2, 2)) << "no escape";
+    EXPECT_EQ(9031, ViewError(0x0404, display, 10, 20)) << "no escape";
+
+    test::ScriptedDisplayDriver driver;
+    driver.Answer(0x4F5354E9, [](const void*, int, void*, int) { return 1; });
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    struct Case {
+        long x, y, error;
+    } zooms[] = {{2, 4, 2332}, {3, 3, 2332}, {4, 4, 0}};
+    for (const Case& c : zooms) {
+        SCOPED_TRACE(c.x * 10 + c.y);
+        EXPECT_EQ(c.error, ViewError(0x0403, display, c.x, c.y));
+    }
+    EXPECT_EQ(1, driver.Calls(0x4F5354E9));
+    const std::vector<unsigned char> sent = driver.LastInput(0x4F5354E9);
+    ASSERT_EQ(4u, sent.size());
+    EXPECT_EQ(4, sent[0] | sent[1] << 8 | sent[2] << 16 | sent[3] << 24);
+    EXPECT_EQ(4, Inquire(display, 3002));
+    EXPECT_EQ(0, ViewError(0x0404, display, 100, 50));
+    EXPECT_EQ(100, Inquire(display, 3000));
+    EXPECT_EQ(50, Inquire(display, 3001));
+    EXPECT_EQ(0, driver.OpenDisplayDcs());
+    SetCursorPos(cursor.x, cursor.y);
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
 }
 
 }  // namespace
