@@ -1,3 +1,5 @@
 # The base display operations of the system object.
 target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplays.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayView.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayHooks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseHardwareView.cpp)

@@ -2,9 +2,11 @@
 // zoom, pan, the display LUT and the region of interest (remote function 0x6007), and the
 // remote functions that pass controls and inquiries on.
 #include <cstdint>
+#include <cstring>
 
 #include "command/CommandContext.h"
 #include "command/ErrorRecord.h"
+#include "command/RemoteRequest.h"
 #include "display/record/VgaDisplay.h"
 #include "display/window/DisplayWindow.h"
 #include "vga/system/VgaSystemBase.h"
@@ -46,9 +48,13 @@ long VgaSystemBase::ZoomDisplay(long display, long zoomX, long zoomY, ErrorRecor
         return 1;
     }
     if (hardware) {
-        // The maker's display drivers zoom the desktop; none is present, so the request is
-        // refused as a driver without the escapes refuses it.
-        rec.SetError(903, 2);
+        record->hardwareZoomX_ = zoomX;
+        record->hardwareZoomY_ = zoomY;
+        if (HardwareZoom(record, zoomX, zoomY, rec) == 0) {
+            record->hardwareZoomX_ = oldX;
+            record->hardwareZoomY_ = oldY;
+            rec.SetError(kErrZoomFactor);
+        }
         return 1;
     }
     record->zoomX_ = zoomX;
@@ -77,7 +83,13 @@ long VgaSystemBase::PanDisplay(long display, long panX, long panY, ErrorRecord& 
         return 1;
     }
     if (hardware) {
-        rec.SetError(903, 1);
+        record->hardwarePanX_ = panX;
+        record->hardwarePanY_ = panY;
+        if (HardwarePan(record, panX, panY, rec) == 0) {
+            record->hardwarePanX_ = oldX;
+            record->hardwarePanY_ = oldY;
+            rec.SetError(kErrPanFactor);
+        }
         return 1;
     }
     record->panX_ = panX;
@@ -109,9 +121,28 @@ long VgaSystemBase::SetDisplayLut(long display, long bands, long first, long cou
 
 long VgaSystemBase::ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec) {
     switch (context.GetFunctionCode() & 0xFFFF) {
+    case 0x6002: {
+        const auto* request = static_cast<const RemoteDisplayRequest*>(context.GetAddressParam(0));
+        if (request == nullptr) {
+            rec.SetError(kErrDisplayConfiguration);
+            return 1;
+        }
+        const long display = request->localDisplay;
+        HookDisplayFunction(display, context.GetIntParam(1), context.GetAddressParam(2),
+                            context.GetAddressParam(3), nullptr, rec);
+        if (void* result = context.GetAddressParam(4)) {
+            const int32_t word = static_cast<int32_t>(display);
+            std::memcpy(result, &word, sizeof(word));
+        }
+        return 1;
+    }
     case 0x6004:
         return ControlDisplay(context.GetIdParam(0), context.GetIntParam(1),
                               context.GetIntParam(2), rec);
+    case 0x6008:
+        return ControlDisplay(context.GetIdParam(0), 3119,
+                              static_cast<long>(reinterpret_cast<uintptr_t>(context.GetAddressParam(1))),
+                              rec);
     case 0x6006:
         return InquireDisplay(context.GetIdParam(0), context.GetIntParam(1),
                               context.GetAddressParam(2), rec);

@@ -33,6 +33,32 @@ constexpr long kErrCannotAllocate = 265;
 constexpr long kErrCannotUndisplay = 266;
 constexpr long kErrCannotUpdate = 278;
 
+// Controls 3093 and 3095 name a buffer record, 3097 a key record, by address: from a command
+// only 0 or a record of this system is taken, never an arbitrary number as a pointer.
+bool NamesOwnRecord(const VgaSystemBase& system, long item, long value) {
+    if (value == 0) {
+        return true;
+    }
+    const auto address = static_cast<uintptr_t>(static_cast<uint32_t>(value));
+    if (item == 3097) {
+        for (long id = 1; id <= 65; ++id) {
+            const auto* display = static_cast<const VgaDisplay*>(system.GetDisplay(id));
+            if (display != nullptr && reinterpret_cast<uintptr_t>(display->keyRecord_) == address) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const long capacity = system.BufferCapacity();
+    for (long id = 1; id <= capacity; ++id) {
+        const auto* buffer = static_cast<const VgaBufferRecord*>(system.GetBuffer(id));
+        if (buffer != nullptr && reinterpret_cast<uintptr_t>(buffer) == address) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Put(void* result, long value) {
     if (result != nullptr) {
         const int32_t word = static_cast<int32_t>(value);
@@ -282,6 +308,14 @@ long VgaSystemBase::ControlDisplayDouble(long display, long item, double value, 
     case 0x8010:
         record->SetZoomFactors(value, value, rec);
         return 1;
+    case 3093:
+    case 3095:
+    case 3097:
+        if (!NamesOwnRecord(*this, item, integer)) {
+            rec.SetError(kErrControlValue, 2);
+            return 1;
+        }
+        break;
     case 3107:
         if (Owner() != nullptr) {
             Owner()->HoldPrimarySurfaceDcs(integer, rec);

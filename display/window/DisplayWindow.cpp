@@ -96,6 +96,9 @@ DisplayWindow::DisplayWindow(long systemId, VgaDisplay* owner, DDrawDevice* devi
     InitializeCriticalSection(&selectionLock_);
     InitializeCriticalSection(&paintLock_);
     InitializeCriticalSection(&clipListLock_);
+    InitializeCriticalSection(&hookLock_);
+    InitializeCriticalSection(&vsyncLock_);
+    vsyncNamedEvent_ = CreateEventA(nullptr, TRUE, FALSE, "WaitForDisplayVSyncNTEvent");
     if ((initFlags_ & kInitNoHostVolatile) != 0) {
         ctl3155_ = -9999;
     }
@@ -199,6 +202,7 @@ DisplayWindow::DisplayWindow(long systemId, VgaDisplay* owner, DDrawDevice* devi
 }
 
 DisplayWindow::~DisplayWindow() {
+    RemoveVSyncHook();
     FreePalette();
     CloseWindow(1, 1);
     if (drawDib_ != nullptr && pDrawDibClose_ != nullptr) {
@@ -223,6 +227,11 @@ DisplayWindow::~DisplayWindow() {
     DeleteCriticalSection(&selectionLock_);
     DeleteCriticalSection(&paintLock_);
     DeleteCriticalSection(&clipListLock_);
+    DeleteCriticalSection(&hookLock_);
+    DeleteCriticalSection(&vsyncLock_);
+    if (vsyncNamedEvent_ != nullptr) {
+        CloseHandle(vsyncNamedEvent_);
+    }
     InterlockedDecrement(&g_liveCount);
     ReleaseWindowThreadStart(threadStart_);
     LocalFree(clipBufA_);
@@ -391,6 +400,8 @@ DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window) {
     // A window thread of its own (not the calling one) is waited for below: the object may be
     // gone before this returns, so its handle is taken now.
     HANDLE thread = nullptr;
+    // The vertical-sync thread uses the system's device: it ends before the system can go.
+    window->HookFunction(0x4000009, nullptr, nullptr);
     if (window->windowThread_ != nullptr && GetCurrentThreadId() != window->windowThreadId_) {
         DuplicateHandle(GetCurrentProcess(), window->windowThread_, GetCurrentProcess(), &thread,
                         SYNCHRONIZE, FALSE, 0);

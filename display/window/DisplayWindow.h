@@ -28,6 +28,14 @@ class VgaBufferRecord;
 class VgaDisplay;
 struct WindowThreadStart;
 
+// What a message event hands the type-4 hook: {window, message, wParam, lParam}.
+struct MessageRecord {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 // {window, insert-after window, x, y, width, height, flags}
 struct WindowPosRecord {
     HWND window;
@@ -111,6 +119,8 @@ public:
     // The controls of the view and the palette layout (3056, 3068, 3069); false for other
     // types, with *applied untouched.
     bool ControlView(long type, long value, long repaint, long* previous, long* applied);
+    // The controls of the window's state and the overlay surface (WindowStateControls.cpp).
+    bool ControlWindowState(long type, long value, long repaint, long* previous, long* applied);
     // The overlay (3093) and underlay (3095) buffers, as buffer record addresses.
     bool ControlComposition(long type, long value, long repaint, long* previous, long* applied);
 
@@ -157,9 +167,20 @@ public:
     // --- Window procedure body (ShowMainWndProc.cpp)
     LRESULT OnShowMainWndMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    // The user hooks of this display; no user hook function exists yet, so nothing is called.
+    // --- User hooks and vertical sync (hooks/)
+    // The previous function of the type (0 when none); other types answer `data`.
+    uintptr_t HookFunction(long type, void* function, void* data);
+    // For type 4, value2 is the address of a MessageRecord.
     void RaiseHookEvent(long type, long event, long x, long y, long width, long height,
-                        long value1, long value2) {}
+                        long value1, long value2);
+    void ReportMenuSelect(HMENU menu, WPARAM item, long type);
+    // Inquiries of the hook functions and their data; false for other types.
+    bool InquireHook(long type, long* value);
+    // The vertical-sync thread's loop; runs until the stop event of its start is signalled.
+    void VSyncLoop();
+    // Sets the named event's gate (control 3159) and lets one waiting call through (3160).
+    void SetVSyncGate(long value);
+    void ReleaseVSyncGate();
 
     // The erase rule of InvalidateRect and the update rule that follows it.
     BOOL EraseOnInvalidate() const;
@@ -224,6 +245,28 @@ public:
     long ctl3172_ = -9997, callOriginalProc_ = -9997, ctl3175_ = -9997, ctl3180_ = -9997;
     long freeWindowSize_ = -9999;
     long vsyncTargetLine_ = 0;
+    // Hook functions and their user data, changed and called under hookLock_.
+    CRITICAL_SECTION hookLock_;
+    // Serialises setting and removing the vertical-sync hook, with the wait for its thread.
+    CRITICAL_SECTION vsyncLock_;
+    void* displayHookFn_ = nullptr;
+    void* displayHookData_ = nullptr;
+    void* messageHookFn_ = nullptr;
+    void* messageHookData_ = nullptr;
+    void* windowBeforeHookFn_ = nullptr;
+    void* windowBeforeHookData_ = nullptr;
+    void* windowAfterHookFn_ = nullptr;
+    void* windowAfterHookData_ = nullptr;
+    void* vsyncHookFn_ = nullptr;
+    void* vsyncHookData_ = nullptr;
+    volatile LONG vsyncStopped_ = 1;
+    HANDLE vsyncStopEvent_ = nullptr;
+    HANDLE vsyncThread_ = nullptr;
+    DWORD vsyncThreadId_ = 0;
+    volatile LONG vsyncWaitNamedEvent_ = -9999;
+    HANDLE vsyncNamedEvent_ = nullptr;
+    HMENU menuSelectMenu_ = nullptr;
+    long menuSelectCode_ = 0;
     // How long a selection waits for a new window thread to report; tests shorten it.
     DWORD startWaitMs_ = kStartWaitMs;
 
@@ -377,6 +420,8 @@ public:
     void SetImageInfo(int displayOffset, uintptr_t value);
 
 private:
+    uintptr_t SetVSyncHook(void* function, void* data);
+    uintptr_t RemoveVSyncHook();
     bool TryUserZoom(long numX, long denX, long numY, long denY);
     void FinishUserZoom();
     void ReadScreenCaps();
@@ -394,6 +439,9 @@ void ApplyRegionOps(HRGN region, const RegionOp* ops);
 // Removes from `region` the visible windows that lie above `window` (and above its root) in
 // z-order, and its children.
 void SubtractOverlappingWindows(HRGN region, HWND window);
+
+// Control 3173, shared by all displays (VALUE_DEFAULT until set).
+long DragFullWindowsControl();
 
 // Process-wide count of live objects (starts at -1; the first construction makes it 1).
 long DisplayWindowLiveCount();

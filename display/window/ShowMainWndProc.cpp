@@ -39,8 +39,15 @@ extern "C" LRESULT CALLBACK ShowMainWndProc(HWND window, UINT message, WPARAM wP
 
 LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
-    RaiseHookEvent(4, 0, 0, 0, 0, 0, 0, 0);
+    const MessageRecord record = {window, message, wParam, lParam};
+    RaiseHookEvent(4, 0, 0, 0, 0, 0, 0, static_cast<long>(reinterpret_cast<uintptr_t>(&record)));
     switch (message) {
+    case WM_INITMENU:
+        ReportMenuSelect(reinterpret_cast<HMENU>(wParam), 0x10, 2);
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_MENUSELECT:
+        ReportMenuSelect(reinterpret_cast<HMENU>(lParam), wParam, 2);
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_DESTROY:
         CloseWindow(0, 0);
         return DefWindowProcA(window, message, wParam, lParam);

@@ -10,6 +10,8 @@ target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/WindowPainting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowPalette.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowSelection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowStateControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowThread.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/geometry/Geometry.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/image/Image.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/hooks/Hooks.cmake)

@@ -99,7 +99,10 @@ static long* PlainField(DisplayWindow& w, long type, char* effect) {
 }
 
 long DisplayWindow::Control(long type, long value, long repaint, long* previous) {
-    InterlockedIncrement(&g_controlStamp);
+    const LONG stamp = InterlockedIncrement(&g_controlStamp);
+    if (type == 3053) {
+        activationStamp_ = static_cast<uint32_t>(stamp);
+    }
     const bool allowed = repaint != 0 && ctl3073_ == -9997;
     const auto Repaint = [&]() {
         if (allowed && window_ != nullptr) {
@@ -137,6 +140,15 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
         return 1;
     }
     switch (type) {
+    case 3159:
+        if (previous != nullptr) {
+            *previous = vsyncWaitNamedEvent_;
+        }
+        SetVSyncGate(value);
+        return 1;
+    case 3160:
+        ReleaseVSyncGate();
+        return 1;
     case 3024: {
         if (previous != nullptr) {
             *previous = static_cast<long>(windowModeBits_);
@@ -312,7 +324,8 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
     }
     long applied = 0;
     if (ControlView(type, value, repaint, previous, &applied) ||
-        ControlComposition(type, value, repaint, previous, &applied)) {
+        ControlComposition(type, value, repaint, previous, &applied) ||
+        ControlWindowState(type, value, repaint, previous, &applied)) {
         return applied;
     }
     return 0;
@@ -422,6 +435,7 @@ long DisplayWindow::Inquire(long type, void* result) {
         break;
     }
     case 3174: value = selectState_; break;
+    case 3159: value = vsyncWaitNamedEvent_; break;
     case 3190: value = zoomMaxX_; break;
     case 3191: value = zoomMinX_; break;
     case 3192: value = zoomMaxY_; break;
@@ -435,7 +449,23 @@ long DisplayWindow::Inquire(long type, void* result) {
             std::memcpy(result, &d, sizeof(d));
         }
         return 1;
+    case 3160: value = static_cast<long>(reinterpret_cast<uintptr_t>(vsyncNamedEvent_)); break;
+    case 3173: {
+        const long drag = DragFullWindowsControl();
+        value = drag == VALUE_DEFAULT ? -9997 : drag;
+        break;
+    }
+    case 3186:
+        value = ddrawDev_ != nullptr
+                    ? static_cast<long>(reinterpret_cast<uintptr_t>(&ddrawDev_->DriverCaps()))
+                    : 0;
+        break;
+    case 3195: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMaxOverlayStretch : 0; break;
+    case 3196: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMinOverlayStretch : 0; break;
     default:
+        if (InquireHook(type, &value)) {
+            break;
+        }
         Put(result, 0);
         return 0;
     }

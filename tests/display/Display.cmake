@@ -24,3 +24,17 @@ divedu_add_test(display_clip_test_win7 SOURCES display/DisplayClipTest.cpp LIBS 
     LOCKS desktop)
 # The DirectDraw blitter behind the interposer's command surfaces.
 divedu_add_test(dd_blitter_test WHITEBOX SOURCES display/DdBlitterTest.cpp)
+# User hook functions: display, window and message events.
+divedu_add_test(display_hook_test SOURCES display/DisplayHookTest.cpp LIBS qor_app
+    LOCKS desktop)
+# The vertical-sync hook over the emulated vertical blank, and refused without DirectDraw. Its
+# thread reads the scan line without pause, as the product does: it keeps to the desktop lock so
+# that it does not slow the tests that wait for painted pixels.
+divedu_add_test(display_vsync_test SOURCES display/DisplayVSyncTest.cpp LIBS qor_app
+    LOCKS desktop)
+divedu_add_test(display_vsync_test_win7 SOURCES display/DisplayVSyncTest.cpp LIBS qor_app
+    LOCKS desktop)
+# Window-display controls and inquiries through the linked driver.
+divedu_add_test(display_control_test WHITEBOX SOURCES display/DisplayControlTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(display_control_test divedu_resources)

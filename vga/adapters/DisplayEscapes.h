@@ -21,6 +21,11 @@ constexpr int kQueryPciIds = 0x4F535410;
 // (low four bits are flags).
 constexpr int kQueryVgaInfo = 0x4F5354F0;
 
+// Every driver of the maker: the desktop zoom. Input {kMakerDriverTag, factor}; output u32.
+constexpr int kDesktopZoom = 0x8008;
+// NT 4 driver: the desktop zoom. Input the u32 factor; no output.
+constexpr int kDesktopZoomNt = 0x4F5354E9;
+
 // Every driver of the maker: a request block in, an answer block out.
 constexpr int kDriverRequest = 0x8009;
 constexpr uint32_t kRequestHeadState = 0x40002;

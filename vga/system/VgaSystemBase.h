@@ -70,6 +70,10 @@ public:
     long HookDisplayFunction(long display, long hookType, void* function, void* userData, void* callerAddress, ErrorRecord& rec);
     long SelectDisplayWindow(long display, long buffer, long window, long windowFlag, ErrorRecord& rec);
     long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
+    // The maker's display drivers pan and zoom the desktop itself; 1 when done, 0 after
+    // recording an error.
+    long HardwarePan(VgaDisplay* record, long x, long y, ErrorRecord& rec);
+    long HardwareZoom(VgaDisplay* record, long factorX, long factorY, ErrorRecord& rec);
 
     // Takes the adapter index and the depth of its desktop: the DirectDraw primary surface's
     // when the adapter has one, else the screen's.

@@ -8,4 +8,3 @@ constexpr long kNotSupported = DriverBase::kNotSupported;
 }  // namespace
 
 long VgaSystemBase::SetDisplayKey(long, long, long, long, long, ErrorRecord&) { return kNotSupported; }
-long VgaSystemBase::HookDisplayFunction(long, long, void*, void*, void*, ErrorRecord&) { return kNotSupported; }
