@@ -7,6 +7,7 @@
 #include "chip/modeset/ClassicMode.h"
 #include "chip/modeset/ClassicModeSupport.h"
 #include "chip/variants/pvkac/PvkAcOps.h"
+#include "chip/variants/pvkbdh/PvkBdhOps.h"
 
 namespace {
 
@@ -73,7 +74,19 @@ bool TwoOutputChip(ClassicChip chip) {
 
 }  // namespace
 
-// PvkB, PvkD and PvkH fill their entries with their operation sets.
+// PvkB, PvkD and PvkH size their pitch by the action the flags ask for. Asking for it here
+// changes nothing (a copy of the record, the status as it was): the checks report bad flags
+// themselves.
+template <ChipStatus (*Pitch)(ChipContext*, ModeRecord*, uint32_t), ClassicChip Chip>
+ChipStatus PitchForItsAction(ChipContext* context, ModeRecord* mode) {
+    ModeRecord probe = *mode;
+    const ChipStatus before = context->Status;
+    uint32_t action = kModeActionNone;
+    ClassicGetModeAction(context, &probe, Chip, &action);
+    context->Status = before;
+    return Pitch(context, mode, action);
+}
+
 ClassicModeSteps g_classicModeSteps[kClassicChips] = {
     {.ComputePitch = PvkAComputePitch,
      .ComputeOffsets = PvkAComputeSplitOffset,
@@ -82,7 +95,13 @@ ClassicModeSteps g_classicModeSteps[kClassicChips] = {
      .ProgramModeTiming = PvkAProgramModeTiming,
      .EnterNativeMode = PvkAEnterNativeMode,
      .SetSystemClock = PvkASetSystemClock},
-    {},
+    {.ComputePitch = PitchForItsAction<PvkBComputePitch, ClassicChip::kPvkB>,
+     .ComputeOffsets = PvkBComputeStartOffset,
+     .SetModeAlignment = PvkBSetModeAlignment,
+     .PowerUpChip = PvkBPowerUpChip,
+     .ProgramModeTiming = nullptr,
+     .EnterNativeMode = PvkBEnterNativeMode,
+     .SetSystemClock = PvkBSetSystemClock},
     {.ComputePitch = PvkCComputePitch,
      .ComputeOffsets = PvkCComputeSplitOffset,
      .SetModeAlignment = PvkCSetModeAlignment,
@@ -90,8 +109,20 @@ ClassicModeSteps g_classicModeSteps[kClassicChips] = {
      .ProgramModeTiming = PvkCProgramModeTiming,
      .EnterNativeMode = PvkCEnterNativeMode,
      .SetSystemClock = PvkCSetSystemClock},
-    {},
-    {},
+    {.ComputePitch = PitchForItsAction<PvkDComputePitch, ClassicChip::kPvkD>,
+     .ComputeOffsets = PvkDComputeStartOffset,
+     .SetModeAlignment = PvkDSetModeAlignment,
+     .PowerUpChip = PvkDPowerUpChip,
+     .ProgramModeTiming = nullptr,
+     .EnterNativeMode = PvkDEnterNativeMode,
+     .SetSystemClock = PvkDSetSystemClock},
+    {.ComputePitch = PitchForItsAction<PvkHComputePitch, ClassicChip::kPvkH>,
+     .ComputeOffsets = PvkHComputeStartOffset,
+     .SetModeAlignment = PvkHSetModeAlignment,
+     .PowerUpChip = PvkHPowerUpChip,
+     .ProgramModeTiming = nullptr,
+     .EnterNativeMode = PvkHEnterNativeMode,
+     .SetSystemClock = PvkHSetSystemClock},
 };
 
 const ClassicModeCodes& ClassicCodesOf(ClassicChip chip) { return kCodes[static_cast<int>(chip)]; }

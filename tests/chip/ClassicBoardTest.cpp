@@ -16,6 +16,7 @@
 #include "chip/edid/EdidBlock.h"
 #include "chip/monitor/MonitorServices.h"
 #include "chip/platform/ApertureRegs.h"
+#include "chip/modeset/ClassicMode.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 #include "standins/boards/Peripherals.h"
 #include "standins/boards/SimMemory.h"
@@ -567,6 +568,42 @@ TEST_F(ClassicBoard, PvkDBoardControlTogglesOnlyForCodeTwo) {
         g_toggles = 0;
         EXPECT_EQ(PvkDBoardControl(&chip, 2, &argument), kChipOk);
         EXPECT_EQ(g_toggles, 0) << std::hex << q.found;
+    }
+}
+
+// ---- Mode setting
+
+TEST_F(ClassicBoard, TheModeSlotsReachTheClassicModeSetting) {
+    const struct {
+        uint32_t device;
+        ChipStatus (*install)(ChipContext*);
+        ChipStatus (*setMode)(ChipContext*, ModeRecord*);
+        ChipStatus (*checkMemory)(ChipContext*, ModeRecord*);
+        ChipStatus (*checkClock)(ChipContext*, ModeRecord*);
+        ChipStatus flagsZero;  // a record that asks for nothing
+    } cases[] = {
+        {kPvkB, PvkBInstallOpTable, PvkBSetMode, PvkBCheckModeMemory, PvkBCheckModeClock, 0},
+        {kPvkD, PvkDInstallOpTable, PvkDSetMode, PvkDCheckModeMemory, PvkDCheckModeClock,
+         0xB12011D0},
+        {kPvkH, PvkHInstallOpTable, PvkHSetMode, PvkHCheckModeMemory, PvkHCheckModeClock,
+         0xB13011D0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::hex);
+        ChipContext& chip = Ready(c.device);
+        chip.Status = kChipOk;
+        ASSERT_EQ(c.install(&chip), kChipOk) << std::hex << c.device;
+        EXPECT_EQ(chip.Ops.SetMode, c.setMode) << std::hex << c.device;
+        EXPECT_EQ(chip.Ops.CheckModeMemory, c.checkMemory) << std::hex << c.device;
+        EXPECT_EQ(chip.Ops.CheckModeClock, c.checkClock) << std::hex << c.device;
+        if (c.flagsZero != 0) {
+            ModeRecord mode{};
+            mode.Width = mode.VirtualWidth = 640;
+            mode.Height = mode.VirtualHeight = 480;
+            mode.BitsPerPixel = 8;
+            mode.Pitch = 640;
+            EXPECT_EQ(chip.Ops.SetMode(&chip, &mode), c.flagsZero) << std::hex << c.device;
+        }
     }
 }
 

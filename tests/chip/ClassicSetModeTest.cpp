@@ -325,6 +325,8 @@ TEST_F(ClassicSetMode, PvkDRowsReachTheSecondOutputAndTvThroughTheirSlots) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChipContext& chip = Init({.chip = ClassicChipKind::kPvkA, .externalRamdac = false});
+        // PvkD's own steps stand aside: the recording slots below take the calls.
+        g_classicModeSteps[static_cast<int>(ClassicChip::kPvkD)] = {};
         chip.Ops.SetSystemClock = RecordPvkDClock;
         chip.Ops.EnterNativeMode = NoNativeStep;
         SetServiceSlot(&chip, kServiceKindSecondOutput, 0,

@@ -1,7 +1,7 @@
 // The option words and other configuration dwords, and the DAC's indexed registers, as the
 // classic chips' operations read and write them.
 #include "chip/dac/DacServices.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 
 uint32_t ReadConfig(ChipContext* context, uint32_t offset) {
     uint32_t value = 0;

@@ -7,7 +7,7 @@
 #include "chip/memory/MemoryServices.h"
 #include "chip/monitor/MonitorServices.h"
 #include "chip/platform/RegAccess.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "chip/dac/DacRegs.h"
 #include "chip/platform/PlatformAccess.h"
 #include "chip/pll/PllServices.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ ChipStatus RestoreScreen(ChipContext* context, uint8_t screenOn) {
 
 }  // namespace
 
-ChipStatus ClassicSetSystemClock(ChipContext* context, const ClassicChip& chip,
+ChipStatus ClassicSetSystemClock(ChipContext* context, const ClassicChipValues& chip,
                                  const SystemClockRecord* clock) {
     if (IsChipError(context->Status) || SameClock(chip.kind, *clock, context->SystemClock)) {
         return context->Status;

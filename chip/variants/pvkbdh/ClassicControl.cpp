@@ -6,7 +6,7 @@
 #include "chip/dac/DacServices.h"
 #include "chip/detect/DetectServices.h"
 #include "chip/platform/RegAccess.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 
 namespace {
@@ -52,7 +52,7 @@ ChipStatus PvkHSetDisplayStart(ChipContext* context, uint32_t x, uint32_t y, uin
     return SetDisplayStart(context, x, y);
 }
 
-ChipStatus ClassicSetDacOutputMode(ChipContext* context, const ClassicChip& chip, uint32_t mode) {
+ChipStatus ClassicSetDacOutputMode(ChipContext* context, const ClassicChipValues& chip, uint32_t mode) {
     if (IsChipError(context->Status)) {
         return context->Status;
     }

@@ -2,7 +2,7 @@
 // and the start offset of a desktop smaller than the display.
 #include "chip/core/ChipContext.h"
 #include "chip/core/ModeRecord.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 
 namespace {
@@ -58,7 +58,7 @@ ChipStatus PvkHSetModeAlignment(ChipContext* context, ModeRecord* mode) {
     return SetModeAlignment(context, ClassicKind::kPvkH, mode);
 }
 
-ChipStatus ClassicComputePitch(ChipContext* context, const ClassicChip& chip, ModeRecord* mode,
+ChipStatus ClassicComputePitch(ChipContext* context, const ClassicChipValues& chip, ModeRecord* mode,
                                uint32_t action) {
     if (IsChipError(context->Status)) {
         return context->Status;

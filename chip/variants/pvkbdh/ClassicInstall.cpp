@@ -1,10 +1,11 @@
 // The operation tables of PvkB, PvkD and PvkH, and the per-chip values their shared
 // operations run with.
 #include "chip/core/ChipContext.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/modeset/ClassicMode.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 
-const ClassicChip kPvkBChip = {
+const ClassicChipValues kPvkBChip = {
     .kind = ClassicKind::kPvkB,
     .unknownDivider = kPvkBUnknownDivider,
     .pllNotLocked = kPvkBPllNotLocked,
@@ -15,7 +16,7 @@ const ClassicChip kPvkBChip = {
     .disableOutputs = PvkBDisableOutputs,
 };
 
-const ClassicChip kPvkDChip = {
+const ClassicChipValues kPvkDChip = {
     .kind = ClassicKind::kPvkD,
     .unknownDivider = kPvkDUnknownDivider,
     .pllNotLocked = kPvkDPllNotLocked,
@@ -26,7 +27,7 @@ const ClassicChip kPvkDChip = {
     .disableOutputs = PvkDDisableOutputs,
 };
 
-const ClassicChip kPvkHChip = {
+const ClassicChipValues kPvkHChip = {
     .kind = ClassicKind::kPvkH,
     .unknownDivider = kPvkHUnknownDivider,
     .pllNotLocked = kPvkHPllNotLocked,
@@ -97,6 +98,9 @@ ChipStatus PvkBInstallOpTable(ChipContext* context) {
     ChipOpTable& ops = context->Ops;
     ops.PowerControl = PvkBPowerControl;
     ops.RestoreVga = PvkBRestoreVga;
+    ops.CheckModeMemory = PvkBCheckModeMemory;
+    ops.CheckModeClock = PvkBCheckModeClock;
+    ops.SetMode = PvkBSetMode;
     ops.SetSystemClock = PvkBSetSystemClock;
     ops.SetDisplayStart = PvkBSetDisplayStart;
     ops.ReadMonitorEdid = PvkBReadMonitorEdid;
@@ -116,6 +120,9 @@ ChipStatus PvkDInstallOpTable(ChipContext* context) {
     ChipOpTable& ops = context->Ops;
     ops.PowerControl = PvkDPowerControl;
     ops.RestoreVga = PvkDRestoreVga;
+    ops.CheckModeMemory = PvkDCheckModeMemory;
+    ops.CheckModeClock = PvkDCheckModeClock;
+    ops.SetMode = PvkDSetMode;
     ops.SetSystemClock = PvkDSetSystemClock;
     ops.SetDisplayStart = PvkDSetDisplayStart;
     ops.ReadMonitorEdid = PvkDReadMonitorEdid;
@@ -138,6 +145,9 @@ ChipStatus PvkHInstallOpTable(ChipContext* context) {
     ChipOpTable& ops = context->Ops;
     ops.PowerControl = PvkHPowerControl;
     ops.RestoreVga = PvkHRestoreVga;
+    ops.CheckModeMemory = PvkHCheckModeMemory;
+    ops.CheckModeClock = PvkHCheckModeClock;
+    ops.SetMode = PvkHSetMode;
     ops.SetSystemClock = PvkHSetSystemClock;
     ops.SetDisplayStart = PvkHSetDisplayStart;
     ops.ReadMonitorEdid = PvkHReadMonitorEdid;

@@ -9,7 +9,7 @@
 #include "chip/monitor/MonitorServices.h"
 #include "chip/platform/PlatformAccess.h"
 #include "chip/platform/RegAccess.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "chip/memory/MemoryServices.h"
 #include "chip/platform/PlatformAccess.h"
 #include "chip/platform/RegAccess.h"
-#include "chip/variants/pvkbdh/ClassicChip.h"
+#include "chip/variants/pvkbdh/ClassicChipValues.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
 
 namespace {
@@ -104,7 +104,7 @@ void SetUpMemoryOnce(ChipContext* context, ClassicKind kind) {
     }
 }
 
-ChipStatus SuspendDH(ChipContext* context, const ClassicChip& chip) {
+ChipStatus SuspendDH(ChipContext* context, const ClassicChipValues& chip) {
     ClassicWaitEngineIdle(context, chip);
     uint32_t* saved = context->SavedRegisters;
     saved[kSavedPllSetA] = ReadPllSet(context, kDacPllSetA);
@@ -122,7 +122,7 @@ ChipStatus SuspendDH(ChipContext* context, const ClassicChip& chip) {
     return context->Status;
 }
 
-ChipStatus ResumeDH(ChipContext* context, const ClassicChip& chip) {
+ChipStatus ResumeDH(ChipContext* context, const ClassicChipValues& chip) {
     context->Services.Dac->ScreenOff(context);
     if (IsChipError(context->Status)) {
         return context->Status;
@@ -280,7 +280,7 @@ ChipStatus PvkHPowerControl(ChipContext* context, uint32_t code) {
     }
 }
 
-ChipStatus ClassicWaitEngineIdle(ChipContext* context, const ClassicChip& chip) {
+ChipStatus ClassicWaitEngineIdle(ChipContext* context, const ClassicChipValues& chip) {
     if (IsChipError(context->Status)) {
         return context->Status;
     }
@@ -294,7 +294,7 @@ ChipStatus PvkBWaitEngineIdle(ChipContext* context) { return ClassicWaitEngineId
 ChipStatus PvkDWaitEngineIdle(ChipContext* context) { return ClassicWaitEngineIdle(context, kPvkDChip); }
 ChipStatus PvkHWaitEngineIdle(ChipContext* context) { return ClassicWaitEngineIdle(context, kPvkHChip); }
 
-ChipStatus ClassicRestoreVga(ChipContext* context, const ClassicChip& chip) {
+ChipStatus ClassicRestoreVga(ChipContext* context, const ClassicChipValues& chip) {
     if (IsChipError(context->Status)) {
         return context->Status;
     }

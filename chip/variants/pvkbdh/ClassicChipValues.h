@@ -10,7 +10,7 @@
 
 enum class ClassicKind { kPvkB, kPvkD, kPvkH };
 
-struct ClassicChip {
+struct ClassicChipValues {
     ClassicKind kind;
     ChipStatus unknownDivider;
     ChipStatus pllNotLocked;
@@ -21,9 +21,9 @@ struct ClassicChip {
     ChipStatus (*disableOutputs)(ChipContext*);
 };
 
-extern const ClassicChip kPvkBChip;
-extern const ClassicChip kPvkDChip;
-extern const ClassicChip kPvkHChip;
+extern const ClassicChipValues kPvkBChip;
+extern const ClassicChipValues kPvkDChip;
+extern const ClassicChipValues kPvkHChip;
 
 // Registers.
 constexpr uint32_t kRegMemoryAccess = 0x1C04;
@@ -87,12 +87,12 @@ uint8_t ReadDac(ChipContext* context, uint8_t index);
 void WriteDac(ChipContext* context, uint8_t index, uint8_t value);
 
 // The shared bodies of the three chips' operations.
-ChipStatus ClassicSetSystemClock(ChipContext* context, const ClassicChip& chip,
+ChipStatus ClassicSetSystemClock(ChipContext* context, const ClassicChipValues& chip,
                                  const SystemClockRecord* clock);
-ChipStatus ClassicWaitEngineIdle(ChipContext* context, const ClassicChip& chip);
-ChipStatus ClassicRestoreVga(ChipContext* context, const ClassicChip& chip);
-ChipStatus ClassicSetDacOutputMode(ChipContext* context, const ClassicChip& chip, uint32_t mode);
-ChipStatus ClassicComputePitch(ChipContext* context, const ClassicChip& chip, ModeRecord* mode,
+ChipStatus ClassicWaitEngineIdle(ChipContext* context, const ClassicChipValues& chip);
+ChipStatus ClassicRestoreVga(ChipContext* context, const ClassicChipValues& chip);
+ChipStatus ClassicSetDacOutputMode(ChipContext* context, const ClassicChipValues& chip, uint32_t mode);
+ChipStatus ClassicComputePitch(ChipContext* context, const ClassicChipValues& chip, ModeRecord* mode,
                                uint32_t action);
 ChipStatus ClassicMapApertures(ChipContext* context, ClassicKind kind, bool remap);
 ChipStatus ClassicReadPrimaryEdid(ChipContext* context);
