@@ -55,3 +55,25 @@ constexpr uint32_t kTimingInterlaced = 1u << 0;
 constexpr uint32_t kTimingPositiveHSync = 1u << 2;
 constexpr uint32_t kTimingPositiveVSync = 1u << 3;
 constexpr uint32_t kTimingDoubleScan = 1u << 8;
+
+// The built-in mode of 640 x 480 at 8 bits and 60 Hz (25175 kHz, 16/96/48, 10/2/33) that the
+// chips start up in and that the monitor load test drives: a head that can show anything shows
+// this.
+inline ModeRecord BuiltInStartUpMode() {
+    ModeRecord mode{};
+    mode.Width = mode.VirtualWidth = 640;
+    mode.Height = mode.VirtualHeight = 480;
+    mode.BitsPerPixel = 8;
+    mode.Flags = 0x1200000;
+    mode.Zoom = 1;
+    mode.RefreshHz = 60;
+    mode.HorizontalRate = 31;
+    mode.PixelClockKhz = 25175;
+    mode.HFrontPorch = 16;
+    mode.HSync = 96;
+    mode.HBackPorch = 48;
+    mode.VFrontPorch = 10;
+    mode.VSync = 2;
+    mode.VBackPorch = 33;
+    return mode;
+}

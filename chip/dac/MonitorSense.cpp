@@ -11,35 +11,13 @@ namespace {
 constexpr uint8_t kSenseGrey = 0x5C;
 constexpr int kPaletteEntries = 256;
 
-// 640 x 480 at 60 Hz, 8 bits per pixel.
-ModeRecord SenseMode() {
-    ModeRecord mode{};
-    mode.Width = 640;
-    mode.Height = 480;
-    mode.VirtualWidth = 640;
-    mode.VirtualHeight = 480;
-    mode.BitsPerPixel = 8;
-    mode.Flags = 0x1200000;
-    mode.Zoom = 1;
-    mode.RefreshHz = 60;
-    mode.HorizontalRate = 31;
-    mode.PixelClockKhz = 25175;
-    mode.HFrontPorch = 16;
-    mode.HSync = 96;
-    mode.HBackPorch = 48;
-    mode.VFrontPorch = 10;
-    mode.VSync = 2;
-    mode.VBackPorch = 33;
-    return mode;
-}
-
 }  // namespace
 
 ChipStatus SenseMonitorLoad(ChipContext* context, uint8_t* present) {
     if (IsChipError(context->Status)) {
         return context->Status;
     }
-    ModeRecord mode = SenseMode();
+    ModeRecord mode = BuiltInStartUpMode();
     // Without the mode the comparators say nothing about a monitor: the head's record keeps
     // what it knew.
     if (IsChipError(context->Ops.SetMode(context, &mode))) {

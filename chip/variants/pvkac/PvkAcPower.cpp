@@ -32,26 +32,6 @@ constexpr uint32_t kBootRecord = 1;
 
 const PvkAcTraits& TraitsOf(bool pvkC) { return pvkC ? kPvkCTraits : kPvkATraits; }
 
-// The built-in start-up mode: 640 x 480 at 8 bits, 60 Hz.
-ModeRecord StartUpMode() {
-    ModeRecord mode{};
-    mode.Width = mode.VirtualWidth = 640;
-    mode.Height = mode.VirtualHeight = 480;
-    mode.BitsPerPixel = 8;
-    mode.Flags = 0x1200000;
-    mode.Zoom = 1;
-    mode.RefreshHz = 60;
-    mode.HorizontalRate = 31;
-    mode.PixelClockKhz = 25175;
-    mode.HFrontPorch = 16;
-    mode.HSync = 96;
-    mode.HBackPorch = 48;
-    mode.VFrontPorch = 10;
-    mode.VSync = 2;
-    mode.VBackPorch = 33;
-    return mode;
-}
-
 uint32_t ReadOption(ChipContext* context) {
     uint32_t option = 0;
     context->Services.Platform->PciConfigReadDword(context, kPciOption, &option);
@@ -176,7 +156,7 @@ ChipStatus PvkAcPowerUpChip(ChipContext* context, const PvkAcTraits& chip) {
     }
     SystemClockHook(context, kPowerUpClockKhz);
     WriteOption(context, ReadOption(context) | kOptionPoweredUp);
-    ModeRecord mode = StartUpMode();
+    ModeRecord mode = BuiltInStartUpMode();
     (chip.pvkC ? PvkCSetMode : PvkASetMode)(context, &mode);
     context->Services.Dac->ScreenOff(context);
     WriteOption(context, (ReadOption(context) & ~kOptionPixelPathBits) | kOptionPowerUpBits);

@@ -293,21 +293,3 @@ ChipStatus PvkHProbeBoard(ChipContext* context) {
     return context->Status;
 }
 
-ModeRecord ClassicStartupMode() {
-    ModeRecord mode{};
-    mode.Width = mode.VirtualWidth = 640;
-    mode.Height = mode.VirtualHeight = 480;
-    mode.BitsPerPixel = 8;
-    mode.Flags = 0x1200000;
-    mode.Zoom = 1;
-    mode.RefreshHz = 60;
-    mode.HorizontalRate = 31;
-    mode.PixelClockKhz = 25175;
-    mode.HFrontPorch = 16;
-    mode.HSync = 96;
-    mode.HBackPorch = 48;
-    mode.VFrontPorch = 10;
-    mode.VSync = 2;
-    mode.VBackPorch = 33;
-    return mode;
-}

@@ -51,7 +51,7 @@ ChipStatus ClassicReadPrimaryEdid(ChipContext* context) {
         context->Services.Crtc1->IsTimingRunning(context, &running);
         uint8_t loaded = 0;
         if (running == 0) {
-            ModeRecord startup = ClassicStartupMode();
+            ModeRecord startup = BuiltInStartUpMode();
             context->Ops.SetMode(context, &startup);
             context->Services.Dac->SenseMonitorLoad(context, &loaded);
         }

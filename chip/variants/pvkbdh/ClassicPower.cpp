@@ -344,7 +344,7 @@ ChipStatus PvkDEnterNativeMode(ChipContext* context) {
         return context->Status;
     }
     PvkDPowerUpChip(context);
-    ModeRecord startup = ClassicStartupMode();
+    ModeRecord startup = BuiltInStartUpMode();
     if (context->MemorySizeExtra != 0) {
         context->Ops.SetMode(context, &startup);
         context->Services.Dac->ScreenOff(context);
@@ -355,7 +355,7 @@ ChipStatus PvkDEnterNativeMode(ChipContext* context) {
         }
     }
     if ((context->Capabilities & kCapVgaClass) == 0) {
-        startup = ClassicStartupMode();
+        startup = BuiltInStartUpMode();
         context->Ops.SetMode(context, &startup);
         context->Services.Dac->ScreenOff(context);
         const struct {

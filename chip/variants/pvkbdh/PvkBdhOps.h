@@ -124,6 +124,3 @@ ChipStatus PvkHComputePitch(ChipContext* context, ModeRecord* mode, uint32_t act
 ChipStatus PvkBComputeStartOffset(ChipContext* context, ModeRecord* mode);
 ChipStatus PvkDComputeStartOffset(ChipContext* context, ModeRecord* mode);
 ChipStatus PvkHComputeStartOffset(ChipContext* context, ModeRecord* mode);
-
-// The mode that power-up and the monitor reads set: 640 x 480 at 60 Hz, 8 bits per pixel.
-ModeRecord ClassicStartupMode();
