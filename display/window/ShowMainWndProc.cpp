@@ -76,13 +76,6 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
         return r;
     }
     case WM_PAINT: {
-        // An update from another thread invalidates and then waits in UpdateWindow, which
-        // sends a paint; this thread has often painted the area from its own queue by then.
-        // Sent messages come before the queue's paint, so an empty sent one has nothing left
-        // to show: begin and end it would only cost a frame's time.
-        if (InSendMessage() && !GetUpdateRect(window, nullptr, FALSE)) {
-            return 0;
-        }
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         HRGN clip = CreateRectRgn(0, 0, 0, 0);
