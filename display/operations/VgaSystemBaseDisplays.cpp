@@ -167,6 +167,9 @@ long VgaSystemBase::FreeDisplay(long display, ErrorRecord& rec) {
 }
 
 void VgaSystemBase::ReleaseDisplay(VgaDisplay* record) {
+    if (record->window_ != nullptr) {
+        ReleaseDisplayBuffers(record);
+    }
     // The window thread stops and the window goes here, or with the last window procedure
     // call still running on the object.
     ReleaseDisplayWindowObject(record->window_);
@@ -316,6 +319,12 @@ long VgaSystemBase::ControlDisplayDouble(long display, long item, double value, 
             return 1;
         }
         break;
+    case 3016:
+        ControlConversionMode(record, integer, rec);
+        return 1;
+    case 3031:
+        ControlUnderlayMode(record, integer, rec, false);
+        return 1;
     case 3107:
         if (Owner() != nullptr) {
             Owner()->HoldPrimarySurfaceDcs(integer, rec);

@@ -41,4 +41,6 @@ public:
     long displayLut_ = 0;
     long adapterIndex_ = 0;
     long headColorBuffer_ = 0;
+    // The key of the conversion buffer's hook, 0 when none.
+    uintptr_t conversionHookKey_ = 0;
 };

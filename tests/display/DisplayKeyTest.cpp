@@ -30,6 +30,13 @@ protected:
             commands_.SetDisplayKey(local_, display, mode, condition, mask, colour);
         return (status & 2) != 0 ? Error() : 0;
     }
+    // An 8-bit bottom-up image, 5 in its left half and 250 in its right half.
+    long Image(long sizeX, long sizeY, long* library) {
+        const long buffer = Buffer(1, sizeX, sizeY, test::kImage | test::kBottomUp, library);
+        Fill(*library, 1, [sizeX](long x, long, long) { return x < sizeX / 2 ? 5 : 250; });
+        return buffer;
+    }
+    static COLORREF Grey(uint8_t v) { return RGB(v, v, v); }
 };
 
 TEST_F(DisplayKeyTest, KeyOnlyInExtendedMode) {
@@ -74,6 +81,61 @@ TEST_F(DisplayKeyTest, NoKeyRecordIsNotAvailable) {
     record->keyRecord_ = kept;
     EXPECT_EQ(3, Inquire(display, 3007));
     ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayKeyTest, OverlayShowsThroughTheKeyOverTheImage) {
+    Extended();
+    long library = 0;
+    const long buffer = Image(320, 240, &library);
+    const long display = Display();
+    const long before = QorTestBufferCount();
+    ASSERT_EQ(1, Select(display, buffer));
+    ASSERT_EQ(0, KeyError(display, 1, 3, 255, 0));
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3016, -9997));
+    const long overlay = Inquire(display, 3015);
+    const long underlay = Inquire(display, 3201);
+    ASSERT_NE(0, overlay);
+    ASSERT_NE(0, underlay);
+    EXPECT_NE(overlay, underlay);
+    EXPECT_EQ(-9997, Inquire(display, 3016));
+    EXPECT_EQ(-9999, Inquire(display, 3031));
+    // The same state again makes nothing.
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3016, -9997));
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3031, -9999));
+    EXPECT_EQ(overlay, Inquire(display, 3015));
+    EXPECT_EQ(underlay, Inquire(display, 3201));
+    EXPECT_EQ(before + 2, QorTestBufferCount());
+
+    // The square lies in the middle rows, the same whichever way the rows run.
+    Fill(overlay, 1, [](long x, long y, long) {
+        return x >= 100 && x < 110 && y >= 115 && y < 125 ? 200 : 0;
+    });
+    ASSERT_EQ(1, CoreBufNotifyModified(overlay, 100, 115, 10, 10));
+    HWND window = Window(display);
+    EXPECT_EQ(Grey(200), test::PaintedPixelAt(window, 104, 120, Grey(200)));
+    EXPECT_EQ(Grey(0), test::PaintedPixelAt(window, 10, 10, Grey(0)));
+    EXPECT_EQ(Grey(255), test::PaintedPixelAt(window, 300, 200, Grey(255)));
+
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3016, -9999));
+    EXPECT_EQ(0, Inquire(display, 3015));
+    EXPECT_EQ(0, Inquire(display, 3201));
+    EXPECT_EQ(before, QorTestBufferCount());
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+    ASSERT_EQ(1, CoreBufFree(library));
+}
+
+TEST_F(DisplayKeyTest, FreeingTheDisplayFreesItsBuffers) {
+    long library = 0;
+    const long buffer = Image(32, 32, &library);
+    const long before = QorTestBufferCount();
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, buffer));
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3016, -9997));
+    EXPECT_EQ(before + 3, QorTestBufferCount());
+    EXPECT_EQ(2242, (commands_.ControlDisplay(local_, display, 3031, 5) & 2) != 0 ? Error() : 0);
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(before, QorTestBufferCount());
+    ASSERT_EQ(1, CoreBufFree(library));
 }
 
 }  // namespace

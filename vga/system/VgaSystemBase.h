@@ -104,6 +104,17 @@ public:
 
 private:
     long FrameBufferAddress();
+    // The colour-conversion buffer (control 3016), the underlay buffer (3031) and the buffer
+    // hooks of a display.
+    void ControlConversionMode(VgaDisplay* record, long value, ErrorRecord& rec);
+    // `again` applies the mode also when it is the present one (from control 3016).
+    void ControlUnderlayMode(VgaDisplay* record, long value, ErrorRecord& rec, bool again);
+    void ClearConversionToKey(VgaDisplay* record);
+    bool MakeConversionBuffer(VgaDisplay* record, long from, ErrorRecord& rec);
+    bool MakeUnderlayBuffer(VgaDisplay* record, long from, ErrorRecord& rec);
+    void FreeConversionBuffer(VgaDisplay* record);
+    void FreeUnderlayBuffer(VgaDisplay* record);
+    void ReleaseDisplayBuffers(VgaDisplay* record);
     // Releases a record that left the display table, and its window object.
     void ReleaseDisplay(VgaDisplay* record);
 
@@ -154,6 +165,11 @@ private:
     // The words of items 3103 to 3106.
     long itemWords_[4] = {0, 0, 0, 0};
 };
+
+// A new buffer of `system` shaped like the library buffer `buffer`, without the attribute bits
+// `clearBits` and with those `request` asks for; its library id, or 0.
+long AllocBufferLike(VgaSystemBase& system, long buffer, uint32_t clearBits, uint32_t request,
+                     bool clear, double clearValue);
 
 // Refuses a control of four values: false, with 224 sub-code 3 recorded when `report` is set.
 bool RejectControlEx(long a, long b, long c, long d, ErrorRecord* rec, bool report);
