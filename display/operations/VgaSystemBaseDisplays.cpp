@@ -210,8 +210,7 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
     }
     if ((target != nullptr && target->Has(kOverlayAttribute)) ||
         (selected != nullptr && selected->Has(kOverlayAttribute))) {
-        // Overlay buffers are shown as DirectDraw overlays, which the live engine drives.
-        rec.SetError(kErrCannotDisplay);
+        SelectOverlayBuffer(record, buffer, target, rec);
         return 1;
     }
     if (target == nullptr) {
@@ -267,6 +266,31 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         record->libraryBufferIdOfSelected_ = target->libraryBufferId_;
     }
     return 1;
+}
+
+void VgaSystemBase::SelectOverlayBuffer(VgaDisplay* record, long buffer, VgaBufferRecord* target,
+                                        ErrorRecord& rec) {
+    DisplayWindow* w = record->window_;
+    if (target == nullptr) {
+        auto* selected = static_cast<VgaBufferRecord*>(GetBuffer(record->selectedBuffer_));
+        if (w->HideOverlayBuffer(selected) != 1) {
+            rec.SetError(kErrCannotUndisplay);
+        }
+        record->selectedBuffer_ = 0;
+        record->libraryBufferIdOfSelected_ = 0;
+        return;
+    }
+    if (w->ShowOverlayBuffer(target) != 1) {
+        rec.SetError(kErrCannotDisplay);
+        return;
+    }
+    record->selectedBuffer_ = buffer;
+    if (target->libraryBufferId_ == 0) {
+        target->libraryBufferId_ = CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA,
+                                                    target->OwnerSystemNumber(),
+                                                    CORE_KIND_BUFFER, target->Id());
+    }
+    record->libraryBufferIdOfSelected_ = target->libraryBufferId_;
 }
 
 long VgaSystemBase::UpdateDisplayArea(long display, long x, long y, long sizeX, long sizeY,

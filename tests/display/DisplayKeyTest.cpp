@@ -6,6 +6,7 @@
 #include "command/CoreApi.h"
 #include "command/DriverGlobals.h"
 #include "standins/core/app/CommandPacket.h"
+#include "support/DDrawInterposer.h"
 #include "support/LinkedDriver.h"
 #include "display/record/VgaDisplay.h"
 #include "live/VgaSystem.h"
@@ -135,6 +136,51 @@ TEST_F(DisplayKeyTest, FreeingTheDisplayFreesItsBuffers) {
     EXPECT_EQ(2242, (commands_.ControlDisplay(local_, display, 3031, 5) & 2) != 0 ? Error() : 0);
     ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_EQ(before, QorTestBufferCount());
+    ASSERT_EQ(1, CoreBufFree(library));
+}
+
+// Overlay-attribute buffers on an adapter with overlay hardware.
+class DisplayOverlayTest : public test::DisplayFixture {
+protected:
+    // The interposer goes in before the fixture opens the system, which asks for the caps.
+    DisplayOverlayTest() : DisplayFixture(&QDVgaCommandDecoder) {
+        interposer_.AddOverlayCaps(1, 1000, 16000);
+        interposer_.MakeVideoMemoryInSystemMemory();
+    }
+    long SelectError(long display, long buffer) {
+        return (Select(display, buffer) & 2) != 0 ? Error() : 0;
+    }
+
+    test::DDrawInterposer interposer_;
+};
+
+TEST_F(DisplayOverlayTest, OverlayBufferIsShownAndHiddenByDirectDraw) {
+    ASSERT_TRUE(interposer_.Installed());
+    long library = 0;
+    const long overlay = Buffer(3, 64, 32, test::kImage | 0x40000000 | 0x80000 | 0x1C00, &library);
+    ASSERT_NE(0, overlay);
+    const long display = Display();
+    // Wine's stand-in overlays are no overlays to DirectDraw: every update is answered here,
+    // twice per selection (a refused show hides the overlay, a show after a hide narrows first).
+    struct Case {
+        HRESULT result;
+        long error;
+        long shown;
+    } cases[] = {
+        {DDERR_GENERIC, 2630, 0},  // refused: not taken as shown
+        {DD_OK, 0, overlay},
+        {DDERR_GENERIC, 2630, overlay},  // a refused update keeps what the display shows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        interposer_.FailSurfaceCall(test::DDrawInterposer::kUpdateOverlay, c.result, 0, 2);
+        EXPECT_EQ(c.error, SelectError(display, overlay));
+        EXPECT_EQ(c.shown, Inquire(display, 3006));
+    }
+    interposer_.FailSurfaceCall(test::DDrawInterposer::kUpdateOverlay, DD_OK, 0, 1);
+    EXPECT_EQ(0, SelectError(display, 0));
+    EXPECT_EQ(0, Inquire(display, 3006));
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
     ASSERT_EQ(1, CoreBufFree(library));
 }
 

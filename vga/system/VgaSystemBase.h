@@ -115,6 +115,8 @@ private:
     void FreeConversionBuffer(VgaDisplay* record);
     void FreeUnderlayBuffer(VgaDisplay* record);
     void ReleaseDisplayBuffers(VgaDisplay* record);
+    void SelectOverlayBuffer(VgaDisplay* record, long buffer, VgaBufferRecord* target,
+                             ErrorRecord& rec);
     // Releases a record that left the display table, and its window object.
     void ReleaseDisplay(VgaDisplay* record);
 
