@@ -378,6 +378,57 @@ void VgaSystemBase::ControlUnderlayMode(VgaDisplay* record, long value, ErrorRec
 }
 
 void VgaSystemBase::ReleaseDisplayBuffers(VgaDisplay* record) {
+    UnhookShownBuffer(record);
     FreeConversionBuffer(record);
     FreeUnderlayBuffer(record);
+}
+
+void VgaSystemBase::UnhookShownBuffer(VgaDisplay* record) {
+    const long buffer = record->hookedBuffer_;
+    if (buffer == 0) {
+        return;
+    }
+    record->hookedBuffer_ = 0;
+    VgaBufferRecord* shown = RecordOfLibraryBuffer(*this, buffer);
+    const uintptr_t key = Hooks().UpdateKeyOf(buffer);
+    if (shown != nullptr && shown->displayHookCount_ > 1) {
+        --shown->displayHookCount_;
+        // The hook goes on for the other displays: when it names this one, it is handed to a
+        // display still counted on it before this display's window may go.
+        VgaDisplay* heir = nullptr;
+        for (long id = 1; id <= DisplayTableSize() && heir == nullptr; ++id) {
+            auto* other = dynamic_cast<VgaDisplay*>(GetDisplay(id));
+            if (other != nullptr && other != record && other->hookedBuffer_ == buffer &&
+                other->window_ != nullptr) {
+                heir = other;
+            }
+        }
+        Hooks().ForEach([&](uintptr_t k, HookEntry& entry) {
+            if (k == key && entry.window == record->window_) {
+                entry.window = heir != nullptr ? heir->window_ : nullptr;
+            }
+        });
+        return;
+    }
+    if (shown != nullptr) {
+        shown->displayHookCount_ = 0;
+    }
+    RemoveHook(key);
+}
+
+void VgaSystemBase::HookShownBuffer(VgaDisplay* record, long buffer) {
+    long enabled = 0;
+    record->window_->Inquire(3096, &enabled);
+    VgaBufferRecord* shown = RecordOfLibraryBuffer(*this, buffer);
+    if (enabled != kOn || shown == nullptr) {
+        return;
+    }
+    if (shown->displayHookCount_ > 0 && Hooks().UpdateKeyOf(buffer) != 0) {
+        ++shown->displayHookCount_;
+    } else if (InstallHook(buffer, record->window_, false) != 0) {
+        shown->displayHookCount_ = 1;
+    } else {
+        return;
+    }
+    record->hookedBuffer_ = buffer;
 }

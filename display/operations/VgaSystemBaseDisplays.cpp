@@ -219,6 +219,7 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         // it after it is freed.
         long saved = 0;
         w->Control(3055, -9999, 1, &saved);
+        UnhookShownBuffer(record);
         if (w->SelectInOwnWindow(nullptr) != 1) {
             rec.SetError(kErrCannotUndisplay);
         }
@@ -264,6 +265,12 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
                                                         CORE_KIND_BUFFER, target->Id());
         }
         record->libraryBufferIdOfSelected_ = target->libraryBufferId_;
+        // Moved only once the window shows the new buffer: a refused selection leaves the
+        // hook where it was, on the buffer still shown.
+        if (record->hookedBuffer_ != target->libraryBufferId_) {
+            UnhookShownBuffer(record);
+            HookShownBuffer(record, target->libraryBufferId_);
+        }
     }
     return 1;
 }

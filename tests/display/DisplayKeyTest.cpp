@@ -139,6 +139,75 @@ TEST_F(DisplayKeyTest, FreeingTheDisplayFreesItsBuffers) {
     ASSERT_EQ(1, CoreBufFree(library));
 }
 
+long Hooks(long library) {
+    QorTestBufferInfo info = {};
+    return QorTestGetBufferInfo(library, &info) == 1 ? info.hooks : -1;
+}
+
+TEST_F(DisplayKeyTest, DisplaysShowingOneBufferShareOneHook) {
+    long library = 0;
+    const long buffer = Image(64, 48, &library);
+    const long first = Display();
+    const long second = Display();
+    const long other = Display();  // 3096 off: counts nothing
+    for (long display : {first, second}) {
+        ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3096, -9997));
+    }
+    ASSERT_EQ(1, Select(other, buffer));
+    EXPECT_EQ(0, Hooks(library));
+    ASSERT_EQ(1, Select(first, buffer));
+    EXPECT_EQ(1, Hooks(library));
+    ASSERT_EQ(1, Select(second, buffer));
+    EXPECT_EQ(1, Hooks(library));
+    ASSERT_EQ(1, Select(first, 0));
+    EXPECT_EQ(1, Hooks(library));
+    ASSERT_EQ(1, Select(second, 0));
+    EXPECT_EQ(0, Hooks(library));
+    ASSERT_EQ(1, Select(other, 0));
+    for (long display : {first, second, other}) {
+        ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+    }
+    ASSERT_EQ(1, CoreBufFree(library));
+}
+
+// The hook arrives on a thread of the core's while the displays showing the buffer are freed:
+// the freed display's object is never reached, the hook goes to the display still showing it
+// and goes with the last.
+TEST_F(DisplayKeyTest, FreeingADisplayHandsTheHookOnWhileEventsArrive) {
+    long library = 0;
+    const long buffer = Image(64, 48, &library);
+    const long first = Display();
+    const long second = Display();
+    for (long display : {first, second}) {
+        ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3096, -9997));
+        ASSERT_EQ(1, Select(display, buffer));
+    }
+    ASSERT_EQ(1, Hooks(library));
+    struct Events {
+        long library;
+        volatile LONG stop;
+        static DWORD WINAPI Run(void* data) {
+            auto* self = static_cast<Events*>(data);
+            while (self->stop == 0) {
+                CoreBufNotifyModified(self->library, 0, 0, 8, 8);
+            }
+            return 0;
+        }
+    } events = {library, 0};
+    HANDLE thread = CreateThread(nullptr, 0, &Events::Run, &events, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    Sleep(50);
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, first));
+    EXPECT_EQ(1, Hooks(library));
+    Sleep(50);
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, second));
+    EXPECT_EQ(0, Hooks(library));
+    InterlockedExchange(&events.stop, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+    CloseHandle(thread);
+    ASSERT_EQ(1, CoreBufFree(library));
+}
+
 // Overlay-attribute buffers on an adapter with overlay hardware.
 class DisplayOverlayTest : public test::DisplayFixture {
 protected:

@@ -115,6 +115,10 @@ private:
     void FreeConversionBuffer(VgaDisplay* record);
     void FreeUnderlayBuffer(VgaDisplay* record);
     void ReleaseDisplayBuffers(VgaDisplay* record);
+    // The modified hook of the buffer a display shows (window control 3096), shared by the
+    // displays showing the same buffer and counted in the buffer's record.
+    void HookShownBuffer(VgaDisplay* record, long buffer);
+    void UnhookShownBuffer(VgaDisplay* record);
     void SelectOverlayBuffer(VgaDisplay* record, long buffer, VgaBufferRecord* target,
                              ErrorRecord& rec);
     // Releases a record that left the display table, and its window object.
