@@ -432,3 +432,19 @@ void VgaSystemBase::HookShownBuffer(VgaDisplay* record, long buffer) {
     }
     record->hookedBuffer_ = buffer;
 }
+
+void VgaSystemBase::SelectDisplayLut(VgaDisplay* record, long lut, ErrorRecord& rec) {
+    record->window_->Control(3025, kOn, 1, nullptr);
+    const long selected = CoreDispSelectLut(record->LibraryDisplayId(), lut);
+    record->window_->Control(3025, kOff, 1, nullptr);
+    const bool pending = CoreErrGetCode(13, 0) != 0;
+    if (pending || selected != 1) {
+        // The refusal is the command's own: none of the core's stays behind for the caller.
+        if (pending) {
+            CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
+        }
+        rec.SetError(kErrLut);
+        return;
+    }
+    record->lutId_ = lut;
+}

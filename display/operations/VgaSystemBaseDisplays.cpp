@@ -356,6 +356,9 @@ long VgaSystemBase::ControlDisplayDouble(long display, long item, double value, 
     case 3031:
         ControlUnderlayMode(record, integer, rec, false);
         return 1;
+    case 3022:
+        SelectDisplayLut(record, integer, rec);
+        return 1;
     case 3107:
         if (Owner() != nullptr) {
             Owner()->HoldPrimarySurfaceDcs(integer, rec);

@@ -208,6 +208,38 @@ TEST_F(DisplayKeyTest, FreeingADisplayHandsTheHookOnWhileEventsArrive) {
     ASSERT_EQ(1, CoreBufFree(library));
 }
 
+TEST_F(DisplayKeyTest, LutOfTheCoresDisplay) {
+    const long display = Display();
+    long lut = 0;
+    ASSERT_NE(0, CoreBufAlloc1d(qor::kDefaultHostSystem, 256, 8, 256, &lut));
+    long image = 0;
+    Buffer(1, 256, 1, test::kImage, &image);
+    struct Case {
+        long lut;
+        bool inject;
+        long error;
+        long kept;
+    } cases[] = {
+        {lut, false, 0, lut},
+        {image, false, 2730, lut},  // no LUT
+        {12345, false, 2730, lut},  // no buffer
+        {lut, true, 2730, lut},     // the core fails
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error * 10 + (c.inject ? 1 : 0));
+        if (c.inject) {
+            ASSERT_TRUE(qor::app::InjectCoreFailure("CoreDispSelectLut", 1));
+        }
+        const int32_t status = commands_.ControlDisplay(local_, display, 3022, c.lut);
+        EXPECT_EQ(c.error, (status & 2) != 0 ? Error() : 0);
+        EXPECT_EQ(c.kept, Inquire(display, 3022));
+        EXPECT_EQ(0, qor::app::PendingCoreError().code) << "a core error was left pending";
+    }
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+    ASSERT_EQ(1, CoreBufFree(lut));
+    ASSERT_EQ(1, CoreBufFree(image));
+}
+
 // Overlay-attribute buffers on an adapter with overlay hardware.
 class DisplayOverlayTest : public test::DisplayFixture {
 protected:

@@ -119,6 +119,8 @@ private:
     // displays showing the same buffer and counted in the buffer's record.
     void HookShownBuffer(VgaDisplay* record, long buffer);
     void UnhookShownBuffer(VgaDisplay* record);
+    // Control 3022: the core's display takes the LUT (the default value resets it).
+    void SelectDisplayLut(VgaDisplay* record, long lut, ErrorRecord& rec);
     void SelectOverlayBuffer(VgaDisplay* record, long buffer, VgaBufferRecord* target,
                              ErrorRecord& rec);
     // Releases a record that left the display table, and its window object.
