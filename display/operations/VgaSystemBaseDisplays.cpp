@@ -167,6 +167,9 @@ long VgaSystemBase::FreeDisplay(long display, ErrorRecord& rec) {
 }
 
 void VgaSystemBase::ReleaseDisplay(VgaDisplay* record) {
+    if (record->window_ != nullptr) {
+        ReleaseDisplayBuffers(record);
+    }
     // The window thread stops and the window goes here, or with the last window procedure
     // call still running on the object.
     ReleaseDisplayWindowObject(record->window_);
@@ -207,8 +210,7 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
     }
     if ((target != nullptr && target->Has(kOverlayAttribute)) ||
         (selected != nullptr && selected->Has(kOverlayAttribute))) {
-        // Overlay buffers are shown as DirectDraw overlays, which the live engine drives.
-        rec.SetError(kErrCannotDisplay);
+        SelectOverlayBuffer(record, buffer, target, rec);
         return 1;
     }
     if (target == nullptr) {
@@ -217,6 +219,7 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         // it after it is freed.
         long saved = 0;
         w->Control(3055, -9999, 1, &saved);
+        UnhookShownBuffer(record);
         if (w->SelectInOwnWindow(nullptr) != 1) {
             rec.SetError(kErrCannotUndisplay);
         }
@@ -262,8 +265,39 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
                                                         CORE_KIND_BUFFER, target->Id());
         }
         record->libraryBufferIdOfSelected_ = target->libraryBufferId_;
+        // Moved only once the window shows the new buffer: a refused selection leaves the
+        // hook where it was, on the buffer still shown.
+        if (record->hookedBuffer_ != target->libraryBufferId_) {
+            UnhookShownBuffer(record);
+            HookShownBuffer(record, target->libraryBufferId_);
+        }
     }
     return 1;
+}
+
+void VgaSystemBase::SelectOverlayBuffer(VgaDisplay* record, long buffer, VgaBufferRecord* target,
+                                        ErrorRecord& rec) {
+    DisplayWindow* w = record->window_;
+    if (target == nullptr) {
+        auto* selected = static_cast<VgaBufferRecord*>(GetBuffer(record->selectedBuffer_));
+        if (w->HideOverlayBuffer(selected) != 1) {
+            rec.SetError(kErrCannotUndisplay);
+        }
+        record->selectedBuffer_ = 0;
+        record->libraryBufferIdOfSelected_ = 0;
+        return;
+    }
+    if (w->ShowOverlayBuffer(target) != 1) {
+        rec.SetError(kErrCannotDisplay);
+        return;
+    }
+    record->selectedBuffer_ = buffer;
+    if (target->libraryBufferId_ == 0) {
+        target->libraryBufferId_ = CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA,
+                                                    target->OwnerSystemNumber(),
+                                                    CORE_KIND_BUFFER, target->Id());
+    }
+    record->libraryBufferIdOfSelected_ = target->libraryBufferId_;
 }
 
 long VgaSystemBase::UpdateDisplayArea(long display, long x, long y, long sizeX, long sizeY,
@@ -316,6 +350,15 @@ long VgaSystemBase::ControlDisplayDouble(long display, long item, double value, 
             return 1;
         }
         break;
+    case 3016:
+        ControlConversionMode(record, integer, rec);
+        return 1;
+    case 3031:
+        ControlUnderlayMode(record, integer, rec, false);
+        return 1;
+    case 3022:
+        SelectDisplayLut(record, integer, rec);
+        return 1;
     case 3107:
         if (Owner() != nullptr) {
             Owner()->HoldPrimarySurfaceDcs(integer, rec);

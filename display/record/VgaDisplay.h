@@ -41,4 +41,8 @@ public:
     long displayLut_ = 0;
     long adapterIndex_ = 0;
     long headColorBuffer_ = 0;
+    // The key of the conversion buffer's hook, 0 when none.
+    uintptr_t conversionHookKey_ = 0;
+    // The shown buffer (library id) this display counts a modified hook on, 0 when none.
+    long hookedBuffer_ = 0;
 };

@@ -92,6 +92,11 @@ public:
 
     // --- Selection (WindowSelection.cpp)
     long SelectInOwnWindow(VgaBufferRecord* buffer);
+    // An overlay-attribute buffer is shown by its DirectDraw overlay surface, over the whole
+    // screen area of its size, keyed by the display's key; 1 when DirectDraw did it, else 0
+    // with the shown buffer unchanged.
+    long ShowOverlayBuffer(VgaBufferRecord* buffer);
+    long HideOverlayBuffer(VgaBufferRecord* buffer);
     long SelectBufferInWindow(VgaBufferRecord* buffer, long mode, HWND userWindow);
 
     // --- Geometry (WindowGeometry.cpp)

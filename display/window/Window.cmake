@@ -7,6 +7,7 @@ target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/WindowGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowMenus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowOpenClose.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowOverlaySelection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowPainting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowPalette.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowSelection.cpp

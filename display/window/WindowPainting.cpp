@@ -155,13 +155,16 @@ long DisplayWindow::DrawImage(HDC dc, long x, long y, long w, long h, RegionOp* 
             *op = RegionOp{corners[0].x, corners[0].y, corners[1].x, corners[1].y, 1, op->mode};
         }
     }
-    VgaBufferRecord* source = shownBuffer_;
-    uint8_t* bits = imageDataPtr_;
-    BITMAPINFO* info = bitmapInfo_;
-    HBITMAP section = shownBitmap_;
+    // The underlay, when shown, is the image with the overlay already merged in.
+    const bool underlay = underlayBuffer_ != nullptr && ctl3094_ == -9997;
+    VgaBufferRecord* source = underlay ? underlayBuffer_ : shownBuffer_;
+    uint8_t* bits = underlay ? underlayBuffer_->hostAddress_ : imageDataPtr_;
+    BITMAPINFO* info = underlay ? underlayBuffer_->bitmapInfo_ : bitmapInfo_;
+    HBITMAP section = underlay ? underlayBuffer_->dibSection_ : shownBitmap_;
+    const long direct = underlay ? -9997 : ctl3091_;
     bool drawn = drawImageFlag_ == -9997;
-    if (overlayKeyRecord_ != nullptr && overlayKeyRecord_->KeyMode() == OverlayKey::kHidden &&
-        imageBits_ <= 8) {
+    if (!underlay && overlayKeyRecord_ != nullptr &&
+        overlayKeyRecord_->KeyMode() == OverlayKey::kHidden && imageBits_ <= 8) {
         drawn = false;
     }
     ComputeImageRect(0);
@@ -222,7 +225,7 @@ long DisplayWindow::DrawImage(HDC dc, long x, long y, long w, long h, RegionOp* 
         }
     } else if (mode == 3 && source != nullptr && source->surface_ != nullptr) {
         bool useGdi = ctl3180_ != -9997 || ddrawFailed_ != -9999 ||
-                      (ctl3091_ != -9997 && screenBitsPixel_ <= 8) ||
+                      (direct != -9997 && screenBitsPixel_ <= 8) ||
                       ((windowActiveFlag_ & 1) == 0 && ctl3026_ != -9999);
         if (!useGdi && window_ != nullptr) {
             HRGN update = CreateRectRgn(0, 0, 0, 0);
@@ -287,7 +290,7 @@ long DisplayWindow::DrawImage(HDC dc, long x, long y, long w, long h, RegionOp* 
     }
     if (drawImageFlag_ == -9997 && overlayBuffer_ != nullptr && overlayKeyRecord_ != nullptr &&
         overlayKeyRecord_->KeyMode() != OverlayKey::kNoKey && ctl3092_ == -9997 &&
-        ctl3096_ == -9999) {
+        ctl3096_ == -9999 && !underlay) {
         count += DrawOverlayByGdi(dc, x, y, w, h);
     }
     if (oldPalette != nullptr) {

@@ -605,6 +605,13 @@ long HostBufferCount() {
 bool GetHostBufferInfo(long id, QorTestBufferInfo* info) {
     StateLock lock;
     const Buffer* buffer = Find(id);
+    if (info != nullptr && buffer == nullptr && IsVgaBufferId(id)) {
+        // A driver's buffer: the core knows only the hooks installed on it.
+        *info = QorTestBufferInfo{};
+        const auto hooks = g_hooks.find(id);
+        info->hooks = hooks != g_hooks.end() ? static_cast<long>(hooks->second.size()) : 0;
+        return true;
+    }
     if (buffer == nullptr || info == nullptr) {
         return false;
     }

@@ -1,9 +1,10 @@
 // The core's display services that the VGA driver's own displays use: the inquiry of a VGA
-// display, which the core answers by asking the driver that owns it, and the overlay key the
-// core keeps per display. Neither leaves an error pending: the driver calls them from inside
+// display, which the core answers by asking the driver that owns it, the overlay key and the
+// LUT the core keeps per display. Neither leaves an error pending: the driver calls them from inside
 // its own commands, whose errors are its own.
 #include <map>
 
+#include "standins/core/BufferStore.h"
 #include "standins/core/CoreState.h"
 #include "standins/core/DriverLink.h"
 #include "standins/core/app/ObjectIds.h"
@@ -15,6 +16,15 @@ namespace {
 struct DisplayKey {
     long mode, condition, mask, colour;
 };
+
+constexpr long kValueDefault = 268435456;
+constexpr long kLutAttribute = 256;
+
+// Under the state lock.
+std::map<long, long>& Luts() {
+    static std::map<long, long> luts;
+    return luts;
+}
 
 // Under the state lock.
 std::map<long, DisplayKey>& Keys() {
@@ -33,6 +43,7 @@ namespace standin {
 void ClearDisplayKeys() {
     StateLock lock;
     Keys().clear();
+    Luts().clear();
 }
 
 bool DisplayKeyOf(long display, long* mode, long* condition, long* mask, long* colour) {
@@ -80,6 +91,31 @@ extern "C" long QOR_CALL CoreDispOverlayKey(long display, long mode, long condit
                                             Arg::Int(mask), Arg::Int(colour)});
     standin::StateLock lock;
     Keys()[display] = DisplayKey{mode, condition, mask, colour};
+    return 1;
+}
+
+// The default value takes the display's LUT away; any other must name a 256-entry LUT.
+extern "C" long QOR_CALL CoreDispSelectLut(long display, long lut) {
+    standin::LogCall("CoreDispSelectLut", {Arg::Int(display), Arg::Int(lut)});
+    if (standin::InjectedFailure("CoreDispSelectLut")) {
+        return 0;
+    }
+    if (!IsVgaDisplay(display)) {
+        standin::ReportCoreError(QOR_STANDIN_ERROR_NOT_SUPPORTED,
+                                 "Only displays of the VGA driver are modelled.",
+                                 "CoreDispSelectLut");
+        return 0;
+    }
+    QorTestBufferInfo info = {};
+    if (lut != kValueDefault &&
+        (!standin::GetHostBufferInfo(lut, &info) || info.sizeX != 256 || info.sizeY > 1 ||
+         (info.attribute & kLutAttribute) == 0)) {
+        standin::ReportCoreError(QOR_STANDIN_ERROR_INVALID_ID, "No 256-entry LUT has that id.",
+                                 "CoreDispSelectLut");
+        return 0;
+    }
+    standin::StateLock lock;
+    Luts()[display] = lut == kValueDefault ? 0 : lut;
     return 1;
 }
 

@@ -87,11 +87,6 @@ extern "C" long QOR_CALL CoreDispControl(long display, long item, long value) {
     return Unmodelled("CoreDispControl", -1);
 }
 
-extern "C" long QOR_CALL CoreDispSelectLut(long display, long lut) {
-    standin::LogCall("CoreDispSelectLut", {Arg::Int(display), Arg::Int(lut)});
-    return Unmodelled("CoreDispSelectLut", -1);
-}
-
 extern "C" long QOR_CALL CoreDispHookFunction(long display, long type, CoreHookFunction function,
                                               void* userData) {
     standin::LogCall("CoreDispHookFunction",

@@ -38,3 +38,7 @@ divedu_add_test(display_vsync_test_win7 SOURCES display/DisplayVSyncTest.cpp LIB
 divedu_add_test(display_control_test WHITEBOX SOURCES display/DisplayControlTest.cpp
     ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(display_control_test divedu_resources)
+# Keys, colour-conversion and underlay buffers, overlay buffers and buffer hooks.
+divedu_add_test(display_key_test WHITEBOX SOURCES display/DisplayKeyTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(display_key_test divedu_resources)

@@ -362,7 +362,8 @@ TEST_F(DDrawSurfaceTest, FailedOverlayUpdateHidesAndMarksTheOverlay) {
     const RECT destination = {10, 10, 74, 26};
     interposer_->FailSurfaceCall(DDrawInterposer::kUpdateOverlay, DDERR_GENERIC, 0, 1);
     const int before = interposer_->SurfaceCalls(DDrawInterposer::kUpdateOverlay);
-    EXPECT_EQ(1, overlay->UpdateOverlay(&source, &destination, true, nullptr));
+    // Refused: nothing is shown, and the caller hears so.
+    EXPECT_EQ(0, overlay->UpdateOverlay(&source, &destination, true, nullptr));
     EXPECT_TRUE(DDrawSurface::OverlayHiddenMark());
     EXPECT_EQ(2, interposer_->SurfaceCalls(DDrawInterposer::kUpdateOverlay) - before)
         << "the update and the hide";

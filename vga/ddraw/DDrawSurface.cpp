@@ -819,7 +819,8 @@ long DDrawSurface::UpdateOverlay(const RECT* sourceRect, const RECT* destination
         interface_->UpdateOverlay(nullptr, screen, nullptr, DDOVER_HIDE, nullptr);
         OverlayHidden = true;
     }
-    return 1;
+    // A refused update shows nothing: the caller must not take the overlay as shown.
+    return SUCCEEDED(result) ? 1 : 0;
 }
 
 bool DDrawSurface::SetOverlayPosition(long x, long y) {

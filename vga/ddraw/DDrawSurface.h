@@ -122,7 +122,7 @@ public:
     bool IsLost();
 
     // Shows (with `key`'s colour as destination key for key mode 1, hidden for key mode 2)
-    // or hides this overlay on the primary. Always 1.
+    // or hides this overlay on the primary. 0 when DirectDraw refused the update, else 1.
     long UpdateOverlay(const RECT* sourceRect, const RECT* destinationRect, bool show,
                        const OverlayKey* key);
     bool SetOverlayPosition(long x, long y);

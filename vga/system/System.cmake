@@ -2,6 +2,5 @@
 target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/InstanceTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBase.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseUnsupported.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBoards.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemItems.cpp)

@@ -104,6 +104,25 @@ public:
 
 private:
     long FrameBufferAddress();
+    // The colour-conversion buffer (control 3016), the underlay buffer (3031) and the buffer
+    // hooks of a display.
+    void ControlConversionMode(VgaDisplay* record, long value, ErrorRecord& rec);
+    // `again` applies the mode also when it is the present one (from control 3016).
+    void ControlUnderlayMode(VgaDisplay* record, long value, ErrorRecord& rec, bool again);
+    void ClearConversionToKey(VgaDisplay* record);
+    bool MakeConversionBuffer(VgaDisplay* record, long from, ErrorRecord& rec);
+    bool MakeUnderlayBuffer(VgaDisplay* record, long from, ErrorRecord& rec);
+    void FreeConversionBuffer(VgaDisplay* record);
+    void FreeUnderlayBuffer(VgaDisplay* record);
+    void ReleaseDisplayBuffers(VgaDisplay* record);
+    // The modified hook of the buffer a display shows (window control 3096), shared by the
+    // displays showing the same buffer and counted in the buffer's record.
+    void HookShownBuffer(VgaDisplay* record, long buffer);
+    void UnhookShownBuffer(VgaDisplay* record);
+    // Control 3022: the core's display takes the LUT (the default value resets it).
+    void SelectDisplayLut(VgaDisplay* record, long lut, ErrorRecord& rec);
+    void SelectOverlayBuffer(VgaDisplay* record, long buffer, VgaBufferRecord* target,
+                             ErrorRecord& rec);
     // Releases a record that left the display table, and its window object.
     void ReleaseDisplay(VgaDisplay* record);
 
@@ -154,6 +173,11 @@ private:
     // The words of items 3103 to 3106.
     long itemWords_[4] = {0, 0, 0, 0};
 };
+
+// A new buffer of `system` shaped like the library buffer `buffer`, without the attribute bits
+// `clearBits` and with those `request` asks for; its library id, or 0.
+long AllocBufferLike(VgaSystemBase& system, long buffer, uint32_t clearBits, uint32_t request,
+                     bool clear, double clearValue);
 
 // Refuses a control of four values: false, with 224 sub-code 3 recorded when `report` is set.
 bool RejectControlEx(long a, long b, long c, long d, ErrorRecord* rec, bool report);

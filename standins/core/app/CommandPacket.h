@@ -34,6 +34,7 @@ constexpr uint32_t kOpDispAlloc = 0x0401;
 constexpr uint32_t kOpDispFree = 0x0402;
 constexpr uint32_t kOpDispSelect = 0x0405;
 constexpr uint32_t kOpDispInquire = 0x0407;
+constexpr uint32_t kOpDispKey = 0x0408;
 constexpr uint32_t kOpDispUpdate = 0x0409;
 constexpr uint32_t kOpDispControl = 0x040A;
 constexpr uint32_t kOpDispControlDouble = 0x040D;

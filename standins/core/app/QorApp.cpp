@@ -97,6 +97,17 @@ int32_t Commands::ControlDisplay(long system, long display, long item, long valu
     return SendForStatus(packet);
 }
 
+int32_t Commands::SetDisplayKey(long system, long display, long mode, long condition,
+                                long mask, long colour) const {
+    Packet700 packet(kOpDispKey, 5, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, mode);
+    packet.PutInt(2, condition);
+    packet.PutInt(3, mask);
+    packet.PutInt(4, colour);
+    return SendForStatus(packet);
+}
+
 int32_t Commands::ControlDisplayDouble(long system, long display, long item, double value) const {
     Packet700 packet(kOpDispControlDouble, 3, static_cast<uint32_t>(system));
     packet.PutId(0, display);

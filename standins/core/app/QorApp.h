@@ -64,6 +64,8 @@ public:
                           long sizeY) const;
     int32_t ControlDisplay(long system, long display, long item, long value) const;
     int32_t ControlDisplayDouble(long system, long display, long item, double value) const;
+    int32_t SetDisplayKey(long system, long display, long mode, long condition, long mask,
+                          long colour) const;
     // OP_DRV_INQUIRE of a type, the result written at the address.
     int32_t InquireDriver(long type, void* result) const;
     // OP_DRV_GET_ERROR of a kind with its four result addresses.

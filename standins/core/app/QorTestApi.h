@@ -118,7 +118,8 @@ long QOR_CALL QorTestGetDisplayKey(long display, long* mode, long* condition, lo
 
 // Buffers of the core's own that are not yet freed, children and buffers over memory included.
 long QOR_CALL QorTestBufferCount(void);
-// 1 and *info filled for a buffer of the core's own; 0 for any other id.
+// 1 and *info filled for a buffer of the core's own; for a driver's buffer 1 with only the
+// hook count filled; 0 for any other id.
 long QOR_CALL QorTestGetBufferInfo(long buffer, QorTestBufferInfo* info);
 
 // Maps the physical range [physical, physical + size) to `host` (kept alive by the caller
