@@ -386,6 +386,14 @@ void DisplayWindow::ApplyUpdateRule() {
     }
     if (ctl3165_ == -9997 || (ctl3165_ == VALUE_DEFAULT && GetCurrentThreadId() == selectThreadId_)) {
         UpdateWindow(window_);
+        // The window thread may already have taken the area's paint from its queue: BeginPaint
+        // validated it, so UpdateWindow found nothing to send and returned while that paint is
+        // still drawing. A sent message is handled only once that paint is done, so waiting for
+        // one (bounded, for a window thread that hangs) makes the update shown when this returns.
+        if (GetWindowThreadProcessId(window_, nullptr) != GetCurrentThreadId()) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, kUpdateWaitMs, &ignored);
+        }
     }
 }
 

@@ -74,6 +74,8 @@ public:
     static constexpr DWORD kStartWaitMs = 10000;
     static constexpr DWORD kStopWaitMs = 10000;
     static constexpr DWORD kExitPollMs = 2000;
+    // The longest an update waits for the window thread to finish the paint it is drawing.
+    static constexpr DWORD kUpdateWaitMs = 2000;
 
     DisplayWindow(long systemId, VgaDisplay* owner, DDrawDevice* device, long displayNumber,
                   uint32_t initFlags, const char* format);
