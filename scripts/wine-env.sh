@@ -122,6 +122,22 @@ wine_env_use_dual() {
     export DISPLAY="$DIVEDU_DUAL_DISPLAY"
 }
 
+# Copies prefix $1 to $2 sharing the read-only program files (DLLs, executables, drivers, code
+# pages: nearly all of a prefix's 600 MB) through hard links, so that four copies cost the
+# disk little more than one. Every other file (registry hives, .ini files, whatever a test may
+# rewrite in place) is a copy of its own: a write in one prefix never reaches another.
+wine_env_link_copy() {
+    local from="$1" to="$2"
+    cp -a --link "$from" "$to"
+    find "$to" -type f ! \( -path "$to/drive_c/windows/*" \( -iname '*.dll' -o -iname '*.exe' \
+        -o -iname '*.sys' -o -iname '*.drv' -o -iname '*.nls' -o -iname '*.vxd' -o -iname '*.ocx' \
+        -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' -o -iname '*.ttf' -o -iname '*.fon' \) \) \
+        -print0 |
+        while IFS= read -r -d '' file; do
+            cp -p "$file" "$file.divedu-copy" && mv -f "$file.divedu-copy" "$file"
+        done
+}
+
 # A second environment beside the first: a copy of the main prefix (made once, marked ready),
 # its own wineserver and its own Xvfb display. $1 names it (prefix "<main>-$1", pid and lock
 # files in the build folder), $2 is its display, $3 a registry file's text applied once to the
@@ -140,7 +156,7 @@ wine_env_start_copy() {
             rm -rf "$prefix"
             # The made prefix is on disk (its wineserver was waited for); the per-executable
             # version settings are added again by wine-run.sh in the copy.
-            cp -a "$DIVEDU_MAIN_PREFIX" "$prefix"
+            wine_env_link_copy "$DIVEDU_MAIN_PREFIX" "$prefix"
             rm -f "$prefix"/.version-*
             if [ -n "$registry" ]; then
                 local reg="$prefix/divedu-$name.reg"
