@@ -2,4 +2,5 @@
 target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplays.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayHooks.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseHardwareView.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseHardwareView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseCapture.cpp)

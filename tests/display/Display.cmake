@@ -38,3 +38,7 @@ divedu_add_test(display_vsync_test_win7 SOURCES display/DisplayVSyncTest.cpp LIB
 divedu_add_test(display_control_test WHITEBOX SOURCES display/DisplayControlTest.cpp
     ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(display_control_test divedu_resources)
+# Desktop capture into the shown buffer, and the capture header of palette-index buffers.
+divedu_add_test(display_capture_test WHITEBOX SOURCES display/DisplayCaptureTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(display_capture_test divedu_resources)
