@@ -143,6 +143,11 @@ long VgaSystemBase::ExecuteRemoteFunction(CommandContext& context, ErrorRecord& 
         return ControlDisplay(context.GetIdParam(0), 3119,
                               static_cast<long>(reinterpret_cast<uintptr_t>(context.GetAddressParam(1))),
                               rec);
+    case 0x6005:
+        return RemoteCopyScreen(context.GetIdParam(0), context.GetIntParam(1),
+                                context.GetIntParam(2), context.GetIntParam(3),
+                                context.GetIntParam(4), context.GetIntParam(5),
+                                context.GetIntParam(6), rec);
     case 0x6006:
         return InquireDisplay(context.GetIdParam(0), context.GetIntParam(1),
                               context.GetAddressParam(2), rec);

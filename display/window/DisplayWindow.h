@@ -131,6 +131,15 @@ public:
     // The overlay (3093) and underlay (3095) buffers, as buffer record addresses.
     bool ControlComposition(long type, long value, long repaint, long* previous, long* applied);
 
+    // --- Desktop capture into the shown buffer (capture/WindowCapture.cpp): 1 when the
+    // pixels were stored, 0 when refused or failed (then the buffer is untouched).
+    long CopyScreenToBuffer(long x, long y, long width, long height, long destX, long destY);
+    long CaptureScreenRect(const RECT& screen, const BITMAPINFO* header, uint8_t* memory,
+                           HPALETTE palette, POINT dest, long paletteIndices);
+    HBITMAP CopyScreenToBitmap(const RECT& screen, long maxWidth, long maxHeight);
+    long StoreBitmapInBuffer(HBITMAP bitmap, const BITMAPINFO* header, uint8_t* memory,
+                             HPALETTE palette, POINT dest, long paletteIndices);
+
     // --- Painting (WindowPainting.cpp)
     long Paint(long x, long y, long width, long height, long imageCoordinates, HDC dc,
                HRGN updateRegion, long validate);

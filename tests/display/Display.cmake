@@ -42,3 +42,7 @@ add_dependencies(display_control_test divedu_resources)
 divedu_add_test(display_key_test WHITEBOX SOURCES display/DisplayKeyTest.cpp
     ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(display_key_test divedu_resources)
+# Desktop capture into the shown buffer, and the capture header of palette-index buffers.
+divedu_add_test(display_capture_test WHITEBOX SOURCES display/DisplayCaptureTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(display_capture_test divedu_resources)

@@ -70,6 +70,9 @@ public:
     long HookDisplayFunction(long display, long hookType, void* function, void* userData, void* callerAddress, ErrorRecord& rec);
     long SelectDisplayWindow(long display, long buffer, long window, long windowFlag, ErrorRecord& rec);
     long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
+    // Remote function 0x6005: a desktop rectangle into the shown buffer.
+    long RemoteCopyScreen(long display, long x, long y, long width, long height, long destX,
+                          long destY, ErrorRecord& rec);
     // The maker's display drivers pan and zoom the desktop itself; 1 when done, 0 after
     // recording an error.
     long HardwarePan(VgaDisplay* record, long x, long y, ErrorRecord& rec);
