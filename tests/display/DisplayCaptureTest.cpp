@@ -8,6 +8,7 @@
 #include "display/window/capture/CaptureHeader.h"
 #include "standins/core/app/CommandPacket.h"
 #include "standins/core/app/QorTestApi.h"
+#include "support/ScriptedDisplayDriver.h"
 
 extern "C" void __stdcall QDVgaCommandDecoder(void* packet);
 
@@ -28,6 +29,16 @@ long MemoryBlocks() {
 class DisplayCaptureTest : public test::DisplayFixture {
 protected:
     DisplayCaptureTest() : DisplayFixture(&QDVgaCommandDecoder) {}
+    // Top-down buffers need a display driver that says it paints top-down DIBs, which Wine's
+    // does not; the system reads that when it is made.
+    void SetUp() override {
+        const DWORD flags = QDI_STRETCHDIB | QDI_SETDIBITS;
+        script_.Answer(QUERYDIBSUPPORT, [flags](const void*, int, void* output, int) {
+            std::memcpy(output, &flags, sizeof(flags));
+            return 1;
+        });
+        DisplayFixture::SetUp();
+    }
     int32_t Capture(long display, long x, long y, long w, long h, long dx, long dy) {
         qor::Packet700 packet(0x6005, 7, static_cast<uint32_t>(local_));
         packet.PutId(0, display);
@@ -40,6 +51,8 @@ protected:
         }
         return static_cast<int32_t>(packet.Status());
     }
+
+    test::ScriptedDisplayDriver script_;
 };
 
 struct Shown {
@@ -76,7 +89,7 @@ void ExpectPixel(const Case& c, const Shown& s, long i, long j, COLORREF screen)
     ASSERT_EQ(GetRValue(screen), pixel[2]) << c.name << " at " << i << "," << j;
 }
 
-TEST_F(DisplayCaptureTest, DISABLED_CopiesScreenPixelsIntoEveryBufferKind) {
+TEST_F(DisplayCaptureTest, CopiesScreenPixelsIntoEveryBufferKind) {
     const Case cases[] = {
         {"32-bit bottom-up, full width", 3, kBgr32, 4, test::kBottomUp, 0, 0, kSizeX, 20, 0, 7},
         {"32-bit top-down, full width", 3, kBgr32, 4, test::kTopDown, 0, 3, kSizeX, 20, 0, 7},
@@ -100,9 +113,14 @@ TEST_F(DisplayCaptureTest, DISABLED_CopiesScreenPixelsIntoEveryBufferKind) {
         ASSERT_EQ(1, Select(s.display, buffer)) << c.name;
         HWND window = Window(s.display);
         ASSERT_NE(nullptr, window) << c.name;
+        // The image lies where the window puts it: centred in a client area that the menu bar
+        // keeps wider than a small image.
+        s.origin = POINT{Inquire(s.display, 3111), Inquire(s.display, 3112)};
+        POINT client = s.origin;
+        ScreenToClient(window, &client);
         const COLORREF corner = RGB(Grey(1, 1), Grey(1, 1), Grey(1, 1));
-        ASSERT_EQ(corner, test::PaintedPixelAt(window, 1, 1, corner)) << c.name;
-        ClientToScreen(window, &s.origin);
+        ASSERT_EQ(corner, test::PaintedPixelAt(window, client.x + 1, client.y + 1, corner))
+            << c.name;
         const long sx = s.origin.x + c.x;
         const long sy = s.origin.y + c.y;
         std::vector<COLORREF> screen(static_cast<size_t>(c.width * c.height));
