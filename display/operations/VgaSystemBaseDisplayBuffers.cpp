@@ -247,6 +247,29 @@ long AllocBufferLike(VgaSystemBase& system, long buffer, uint32_t clearBits, uin
     return made;
 }
 
+bool IsSameBufferLayout(long buffer, long other, uint32_t mask) {
+    const bool pending = CoreErrGetCode(13, 0) != 0;
+    static const long kItems[5] = {1005, 1002, 1003, 1007, 1010};
+    bool same = buffer != 0 && other != 0;
+    for (const long item : kItems) {
+        if (!same) {
+            break;
+        }
+        long a = 0, b = 0;
+        CoreBufInquire(buffer, item, &a);
+        CoreBufInquire(other, item, &b);
+        if (item == 1010) {
+            a &= ~static_cast<long>(mask);
+            b &= ~static_cast<long>(mask);
+        }
+        same = a != 0 && b != 0 && a == b;
+    }
+    if (!same && !pending && CoreErrGetCode(13, 0) != 0) {
+        CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
+    }
+    return same;
+}
+
 void VgaSystemBase::ClearConversionToKey(VgaDisplay* record) {
     VgaBufferRecord* conversion = RecordOfLibraryBuffer(*this, record->conversionBuffer_);
     if (conversion == nullptr || record->keyRecord_ == nullptr) {
@@ -377,6 +400,46 @@ void VgaSystemBase::ControlUnderlayMode(VgaDisplay* record, long value, ErrorRec
     }
 }
 
+void VgaSystemBase::FollowSelectedBuffer(VgaDisplay* record, long library, ErrorRecord& rec) {
+    if (!ConversionOn(record->conversionMode_)) {
+        return;
+    }
+    const uint32_t mask = static_cast<uint32_t>(itemWords_[2]) | 0xC00000;
+    if (record->underlayMode_ == kOff &&
+        (record->underlayBuffer_ == 0 ||
+         !IsSameBufferLayout(record->underlayBuffer_, library, mask))) {
+        FreeUnderlayBuffer(record);
+        MakeUnderlayBuffer(record, library, rec);
+    }
+    const long old = record->conversionBuffer_;
+    if (old != 0 && IsSameBufferLayout(old, library, mask)) {
+        return;
+    }
+    // The old buffer stays alive until the user's drawing in it is copied into the new one.
+    if (old != 0) {
+        RemoveHook(record->conversionHookKey_);
+        record->conversionHookKey_ = 0;
+        record->window_->Control(3093, 0, 1, nullptr);
+        VgaBufferRecord* previous = RecordOfLibraryBuffer(*this, old);
+        if (previous != nullptr) {
+            previous->overlayUse_ = 0;
+        }
+        record->conversionBuffer_ = 0;
+    }
+    const bool made = MakeConversionBuffer(record, library, rec);
+    if (old != 0) {
+        if (made) {
+            CoreBufCopy(old, record->conversionBuffer_);
+        }
+        CoreBufFree(old);
+    }
+    long repaints = 0;
+    record->window_->Inquire(3073, &repaints);
+    if (made && (record->underlayMode_ == kOff || old != 0) && repaints == kOn) {
+        record->window_->Control(3083, 0, 1, nullptr);
+    }
+}
+
 void VgaSystemBase::ReleaseDisplayBuffers(VgaDisplay* record) {
     UnhookShownBuffer(record);
     FreeConversionBuffer(record);
@@ -419,6 +482,12 @@ void VgaSystemBase::UnhookShownBuffer(VgaDisplay* record) {
 void VgaSystemBase::HookShownBuffer(VgaDisplay* record, long buffer) {
     long enabled = 0;
     record->window_->Inquire(3096, &enabled);
+    // A buffer handed out without a window is the caller's to draw and to report.
+    long state = 0;
+    record->window_->Inquire(3174, &state);
+    if (state == kSelectExternal || state == kSelectExternalDisplayed) {
+        return;
+    }
     VgaBufferRecord* shown = RecordOfLibraryBuffer(*this, buffer);
     if (enabled != kOn || shown == nullptr) {
         return;

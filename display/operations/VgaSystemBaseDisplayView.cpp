@@ -1,6 +1,6 @@
 // The base display operations that change what the display's window shows of its buffer:
 // zoom, pan, the display LUT and the region of interest (remote function 0x6007), and the
-// remote functions that pass controls and inquiries on.
+// dispatch of the remote functions.
 #include <cstdint>
 #include <cstring>
 
@@ -121,6 +121,18 @@ long VgaSystemBase::SetDisplayLut(long display, long bands, long first, long cou
 
 long VgaSystemBase::ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec) {
     switch (context.GetFunctionCode() & 0xFFFF) {
+    case 0x6001: {
+        const auto* request = static_cast<const RemoteDisplayRequest*>(context.GetAddressParam(0));
+        auto* block = static_cast<int32_t*>(context.GetAddressParam(1));
+        if (request == nullptr) {
+            if (block != nullptr) {
+                *block = 0;
+            }
+            rec.SetError(kErrDisplayConfiguration);
+            return 1;
+        }
+        return RemoteSelectWithoutWindow(request->localDisplay, request->buffer, block, rec);
+    }
     case 0x6002: {
         const auto* request = static_cast<const RemoteDisplayRequest*>(context.GetAddressParam(0));
         if (request == nullptr) {

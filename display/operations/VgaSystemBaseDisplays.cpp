@@ -217,6 +217,11 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         // A deselect always takes the buffer out of the window, also after an error of the
         // same call: the ids are cleared, and a window still painting the buffer would read
         // it after it is freed.
+        long state = 0;
+        w->Inquire(3174, &state);
+        if (state == kSelectExternalDisplayed) {
+            RemoteSelectWithoutWindow(display, 0, nullptr, rec);
+        }
         long saved = 0;
         w->Control(3055, -9999, 1, &saved);
         UnhookShownBuffer(record);
@@ -244,6 +249,12 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         }
         w->Control(3055, -9999, 1, &saved);
     }
+    if (target->libraryBufferId_ == 0) {
+        target->libraryBufferId_ = CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA,
+                                                    target->OwnerSystemNumber(),
+                                                    CORE_KIND_BUFFER, target->Id());
+    }
+    FollowSelectedBuffer(record, target->libraryBufferId_, rec);
     const long shown = w->SelectInOwnWindow(target);
     if (shown != 1) {
         rec.SetError(kErrCannotDisplay);
@@ -259,11 +270,6 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
     // A refused selection keeps the ids of what the display still shows.
     if (shown == 1) {
         record->selectedBuffer_ = buffer;
-        if (target->libraryBufferId_ == 0) {
-            target->libraryBufferId_ = CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA,
-                                                        target->OwnerSystemNumber(),
-                                                        CORE_KIND_BUFFER, target->Id());
-        }
         record->libraryBufferIdOfSelected_ = target->libraryBufferId_;
         // Moved only once the window shows the new buffer: a refused selection leaves the
         // hook where it was, on the buffer still shown.

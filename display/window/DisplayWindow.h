@@ -100,6 +100,9 @@ public:
     long ShowOverlayBuffer(VgaBufferRecord* buffer);
     long HideOverlayBuffer(VgaBufferRecord* buffer);
     long SelectBufferInWindow(VgaBufferRecord* buffer, long mode, HWND userWindow);
+    // Hands the buffer out for the caller to draw (no window): the address of the 112-byte
+    // display block goes to `block` (0 when refused). Null ends the external use.
+    long SelectWithoutWindow(VgaBufferRecord* buffer, int32_t* block);
 
     // --- Geometry (WindowGeometry.cpp)
     void ComputeImageRect(long withClipList);

@@ -118,3 +118,39 @@ long DisplayWindow::SelectBufferInWindow(VgaBufferRecord* buffer, long mode, HWN
     }
     return 1;
 }
+
+long DisplayWindow::SelectWithoutWindow(VgaBufferRecord* buffer, int32_t* block) {
+    const auto answer = [block](const void* address) {
+        if (block != nullptr) {
+            *block = static_cast<int32_t>(reinterpret_cast<uintptr_t>(address));
+        }
+    };
+    if (selectState_ == kSelectOwnWindow || selectState_ == kSelectUserWindowDisplayed) {
+        answer(nullptr);
+        return 0;
+    }
+    if (buffer == nullptr) {
+        // The description of a buffer handed out without a window goes with its use: the
+        // buffer may be freed next, and a later selection releases what is described.
+        if (window_ == nullptr) {
+            ScopedLock paint(paintLock_);
+            ReleaseShownBuffer();
+            shownBuffer_ = nullptr;
+            imageHostAddress_ = nullptr;
+            shownBufferBitmapInfo_ = nullptr;
+            imageDataPtr_ = nullptr;
+            SetImageInfo(8, 0);
+            SetImageInfo(32, 0);
+        }
+        selectState_ = kSelectNone;
+        answer(displayInfo_);
+        return 1;
+    }
+    if (SelectBufferInWindow(buffer, -9999, nullptr) != 1) {
+        answer(nullptr);
+        return 0;
+    }
+    selectState_ = kSelectExternal;
+    answer(displayInfo_);
+    return 1;
+}

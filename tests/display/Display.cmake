@@ -46,3 +46,7 @@ add_dependencies(display_key_test divedu_resources)
 divedu_add_test(display_capture_test WHITEBOX SOURCES display/DisplayCaptureTest.cpp
     ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(display_capture_test divedu_resources)
+# Remote display functions through the stand-in core's senders: selections without a window,
+# their refusals, and the control and inquiry functions.
+divedu_add_test(display_remote_test SOURCES display/DisplayRemoteTest.cpp LIBS qor_app
+    LOCKS desktop)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "display/window/capture/CaptureHeader.h"
-#include "standins/core/app/CommandPacket.h"
 #include "standins/core/app/QorTestApi.h"
 #include "support/ScriptedDisplayDriver.h"
 
@@ -40,16 +39,7 @@ protected:
         DisplayFixture::SetUp();
     }
     int32_t Capture(long display, long x, long y, long w, long h, long dx, long dy) {
-        qor::Packet700 packet(0x6005, 7, static_cast<uint32_t>(local_));
-        packet.PutId(0, display);
-        const long values[6] = {x, y, w, h, dx, dy};
-        for (int i = 0; i < 6; ++i) {
-            packet.PutInt(i + 1, values[i]);
-        }
-        if (!commands_.Send(packet)) {
-            return -2;
-        }
-        return static_cast<int32_t>(packet.Status());
+        return commands_.CopyScreen(local_, display, x, y, w, h, dx, dy);
     }
 
     test::ScriptedDisplayDriver script_;

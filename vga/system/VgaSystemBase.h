@@ -70,6 +70,9 @@ public:
     long HookDisplayFunction(long display, long hookType, void* function, void* userData, void* callerAddress, ErrorRecord& rec);
     long SelectDisplayWindow(long display, long buffer, long window, long windowFlag, ErrorRecord& rec);
     long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
+    // Remote function 0x6001: the buffer (0 ends the use) handed out without a window; the
+    // address of the display's information block goes to `block`, 0 when refused.
+    long RemoteSelectWithoutWindow(long display, long buffer, int32_t* block, ErrorRecord& rec);
     // Remote function 0x6005: a desktop rectangle into the shown buffer.
     long RemoteCopyScreen(long display, long x, long y, long width, long height, long destX,
                           long destY, ErrorRecord& rec);
@@ -118,6 +121,9 @@ private:
     void FreeConversionBuffer(VgaDisplay* record);
     void FreeUnderlayBuffer(VgaDisplay* record);
     void ReleaseDisplayBuffers(VgaDisplay* record);
+    // At a new selection: the conversion and underlay buffers are kept when they have the new
+    // buffer's layout, else made again like it (the conversion buffer's drawing copied over).
+    void FollowSelectedBuffer(VgaDisplay* record, long library, ErrorRecord& rec);
     // The modified hook of the buffer a display shows (window control 3096), shared by the
     // displays showing the same buffer and counted in the buffer's record.
     void HookShownBuffer(VgaDisplay* record, long buffer);
@@ -181,6 +187,10 @@ private:
 // `clearBits` and with those `request` asks for; its library id, or 0.
 long AllocBufferLike(VgaSystemBase& system, long buffer, uint32_t clearBits, uint32_t request,
                      bool clear, double clearValue);
+
+// True when both library buffers have the same bands, size, type and attribute outside
+// `mask`; leaves no library error behind that it caused.
+bool IsSameBufferLayout(long buffer, long other, uint32_t mask);
 
 // Refuses a control of four values: false, with 224 sub-code 3 recorded when `report` is set.
 bool RejectControlEx(long a, long b, long c, long d, ErrorRecord* rec, bool report);

@@ -1,5 +1,7 @@
 #include "standins/core/app/QorApp.h"
 
+#include "command/RemoteRequest.h"
+
 #include <cstring>
 #include <vector>
 
@@ -113,6 +115,90 @@ int32_t Commands::ControlDisplayDouble(long system, long display, long item, dou
     packet.PutId(0, display);
     packet.PutInt(1, item);
     packet.PutDouble(2, value);
+    return SendForStatus(packet);
+}
+
+namespace {
+
+constexpr uint32_t kRemoteSelectWithoutWindow = 0x6001;
+constexpr uint32_t kRemoteHook = 0x6002;
+constexpr uint32_t kRemoteControl = 0x6004;
+constexpr uint32_t kRemoteCopyScreen = 0x6005;
+constexpr uint32_t kRemoteInquire = 0x6006;
+constexpr uint32_t kRemoteSetRoi = 0x6007;
+constexpr uint32_t kRemoteSetTitle = 0x6008;
+
+// The core names the display by its library id and by the driver's number; the driver reads
+// the number. The commands here know only the driver's ids, so the library id stays 0.
+RemoteDisplayRequest RequestFor(long display, long buffer) {
+    return RemoteDisplayRequest{0, 0, static_cast<int32_t>(buffer), static_cast<int32_t>(display)};
+}
+
+}  // namespace
+
+int32_t Commands::SelectWithoutWindow(long system, long display, long buffer,
+                                      int32_t* block) const {
+    RemoteDisplayRequest request = RequestFor(display, buffer);
+    Packet700 packet(kRemoteSelectWithoutWindow, 2, static_cast<uint32_t>(system));
+    packet.PutAddress(0, &request);
+    packet.PutAddress(1, block, kAttributeOut);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::RemoteHook(long system, long display, long type, const void* function,
+                             void* data, int32_t* answer) const {
+    RemoteDisplayRequest request = RequestFor(display, 0);
+    Packet700 packet(kRemoteHook, 5, static_cast<uint32_t>(system));
+    packet.PutAddress(0, &request);
+    packet.PutInt(1, type);
+    packet.PutAddress(2, function);
+    packet.PutAddress(3, data);
+    packet.PutAddress(4, answer, kAttributeOut);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::RemoteControl(long system, long display, long item, long value) const {
+    Packet700 packet(kRemoteControl, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, item);
+    packet.PutInt(2, value);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::RemoteInquire(long system, long display, long item, void* result) const {
+    Packet700 packet(kRemoteInquire, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, item);
+    packet.PutAddress(2, result, kAttributeOut);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::CopyScreen(long system, long display, long x, long y, long width, long height,
+                             long destX, long destY) const {
+    Packet700 packet(kRemoteCopyScreen, 7, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    const long values[6] = {x, y, width, height, destX, destY};
+    for (int i = 0; i < 6; ++i) {
+        packet.PutInt(i + 1, values[i]);
+    }
+    return SendForStatus(packet);
+}
+
+int32_t Commands::SetRoi(long system, long display, long x, long y, long width,
+                         long height) const {
+    Packet700 packet(kRemoteSetRoi, 5, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, x);
+    packet.PutInt(2, y);
+    packet.PutInt(3, width);
+    packet.PutInt(4, height);
+    return SendForStatus(packet);
+}
+
+int32_t Commands::SetTitle(long system, long display, const char* title) const {
+    Packet700 packet(kRemoteSetTitle, 2, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutAddress(1, title);
     return SendForStatus(packet);
 }
 

@@ -66,6 +66,23 @@ public:
     int32_t ControlDisplayDouble(long system, long display, long item, double value) const;
     int32_t SetDisplayKey(long system, long display, long mode, long condition, long mask,
                           long colour) const;
+    // Remote display functions, with their parameters as the core passes them: 0x6001 and
+    // 0x6002 name the display through a request block (RemoteRequest.h), the others by id.
+    // 0x6001: the buffer handed out without a window (0 ends that); the address of the
+    // display's information block is written to `block`.
+    int32_t SelectWithoutWindow(long system, long display, long buffer, int32_t* block) const;
+    // 0x6002: a hook function of the display; the display's id is written to `answer`.
+    int32_t RemoteHook(long system, long display, long type, const void* function, void* data,
+                       int32_t* answer) const;
+    // 0x6004 and 0x6006: a display control and inquiry.
+    int32_t RemoteControl(long system, long display, long item, long value) const;
+    int32_t RemoteInquire(long system, long display, long item, void* result) const;
+    // 0x6005: the screen rectangle (x, y, width, height) into the shown buffer at (destX, destY).
+    int32_t CopyScreen(long system, long display, long x, long y, long width, long height,
+                       long destX, long destY) const;
+    // 0x6007: the region of interest; 0x6008: the window's title.
+    int32_t SetRoi(long system, long display, long x, long y, long width, long height) const;
+    int32_t SetTitle(long system, long display, const char* title) const;
     // OP_DRV_INQUIRE of a type, the result written at the address.
     int32_t InquireDriver(long type, void* result) const;
     // OP_DRV_GET_ERROR of a kind with its four result addresses.
