@@ -24,7 +24,8 @@ void NotModelled(const char* text, const char* caller) {
 }
 
 uint8_t* At(const BufferView& view, int band, long x, long y) {
-    return view.band[band] + size_t(y) * size_t(view.pitchBytes) + size_t(x) * view.unitBytes;
+    const long row = view.bottomUp ? view.sizeY - 1 - y : y;
+    return view.band[band] + size_t(row) * size_t(view.pitchBytes) + size_t(x) * view.unitBytes;
 }
 
 uint32_t LoadRaw(const uint8_t* at, int bytes) {

@@ -14,6 +14,7 @@
 namespace standin {
 namespace {
 
+constexpr long kBottomUp = 0x10000;
 constexpr long kPacked = 0x20000;
 constexpr long kPlanar = 0x40000;
 constexpr long kFormatMask = 0x3F00;
@@ -438,8 +439,12 @@ long MakeHostChild(long parentId, long band, long offsetX, long offsetY, long si
     Buffer child = *parent;
     child.sizeX = sizeX;
     child.sizeY = sizeY;
+    // A bottom-up parent keeps its image row offsetY + sizeY - 1 lowest in memory: the child's
+    // memory starts there.
+    const long firstRow =
+        (parent->attribute & kBottomUp) != 0 ? parent->sizeY - offsetY - sizeY : offsetY;
     const uintptr_t offset =
-        uintptr_t(offsetY) * uintptr_t(parent->pitchBytes) + uintptr_t(offsetX) * parent->pixelBytes;
+        uintptr_t(firstRow) * uintptr_t(parent->pitchBytes) + uintptr_t(offsetX) * parent->pixelBytes;
     uintptr_t planes[3] = {0, 0, 0};
     if (single >= 0) {
         child.bands = 1;
@@ -575,6 +580,7 @@ bool ViewHostBuffer(long id, BufferView* view, const char* caller) {
     for (int k = 0; k < 3; ++k) {
         view->band[k] = reinterpret_cast<uint8_t*>(buffer->band[k]);
     }
+    view->bottomUp = (buffer->attribute & kBottomUp) != 0;
     view->rootX = buffer->rootX;
     view->rootY = buffer->rootY;
     return true;

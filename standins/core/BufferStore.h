@@ -7,7 +7,9 @@
 // for the 15- and 16-bit and YUV formats, 3 for the 24-bit, 4 for the 32-bit ones, else three
 // elements), and element operations take the pixel as one raw value. Otherwise each band is a
 // plane of its own. Rows are pitchBytes apart; band k's element (x, y) is at
-// band[k] + y * pitchBytes + x * pixelBytes.
+// band[k] + y * pitchBytes + x * pixelBytes, with y counted from the top: a bottom-up buffer
+// (attribute 0x10000) keeps row y at memory row sizeY - 1 - y, and its children at the memory
+// rows of their image rows.
 //
 // Memory is the core's own (allocations: zeroed, rows padded to 4 bytes, planes one after the
 // other), the caller's (over host memory) or mapped physical memory (PhysicalMap.h). Children
@@ -38,6 +40,9 @@ struct BufferView {
     long format;     // attribute & 0x3F00
     long pitchBytes;
     uint8_t* band[3];
+    // Row y is memory row sizeY - 1 - y (attribute 0x10000): rows are image rows, the top one 0,
+    // as the driver's own children and its painted rectangles count them.
+    bool bottomUp;
     long rootX;      // place in the top-level buffer, for the modified rectangles
     long rootY;
 };

@@ -107,13 +107,16 @@ TEST_F(DisplayKeyTest, OverlayShowsThroughTheKeyOverTheImage) {
     EXPECT_EQ(underlay, Inquire(display, 3201));
     EXPECT_EQ(before + 2, QorTestBufferCount());
 
-    // The square lies in the middle rows, the same whichever way the rows run.
+    // Rows count from the top in the fixture's fill, in the core's child buffers over a part
+    // of the overlay and in the window: a square in the upper half of a bottom-up buffer,
+    // notified alone, shows there and not at its mirror row.
     Fill(overlay, 1, [](long x, long y, long) {
-        return x >= 100 && x < 110 && y >= 115 && y < 125 ? 200 : 0;
+        return x >= 100 && x < 110 && y >= 100 && y < 110 ? 200 : 0;
     });
-    ASSERT_EQ(1, CoreBufNotifyModified(overlay, 100, 115, 10, 10));
+    ASSERT_EQ(1, CoreBufNotifyModified(overlay, 100, 100, 10, 10));
     HWND window = Window(display);
-    EXPECT_EQ(Grey(200), test::PaintedPixelAt(window, 104, 120, Grey(200)));
+    EXPECT_EQ(Grey(200), test::PaintedPixelAt(window, 104, 104, Grey(200)));
+    EXPECT_EQ(Grey(0), test::PixelAt(window, 104, 135));
     EXPECT_EQ(Grey(0), test::PaintedPixelAt(window, 10, 10, Grey(0)));
     EXPECT_EQ(Grey(255), test::PaintedPixelAt(window, 300, 200, Grey(255)));
 
@@ -123,6 +126,54 @@ TEST_F(DisplayKeyTest, OverlayShowsThroughTheKeyOverTheImage) {
     EXPECT_EQ(before, QorTestBufferCount());
     ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
     ASSERT_EQ(1, CoreBufFree(library));
+}
+
+TEST_F(DisplayKeyTest, ConversionAndUnderlayBuffersFollowTheSelectedBuffer) {
+    Extended();
+    long first = 0, same = 0, smaller = 0;
+    const long a = Image(64, 48, &first);
+    const long b = Image(64, 48, &same);
+    const long c = Image(32, 16, &smaller);
+    const long images = QorTestBufferCount();
+    const long display = Display();
+    ASSERT_EQ(0, KeyError(display, 1, 3, 255, 0));
+    const long before = QorTestBufferCount();
+    // Asked for before anything is shown: made with the first selection.
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3016, -9997));
+    EXPECT_EQ(0, Inquire(display, 3015));
+    ASSERT_EQ(1, Select(display, a));
+    const long overlay = Inquire(display, 3015);
+    const long underlay = Inquire(display, 3201);
+    ASSERT_NE(0, overlay);
+    ASSERT_NE(0, underlay);
+    EXPECT_EQ(before + 2, QorTestBufferCount());
+    EXPECT_EQ(64, test::InquireBuffer(overlay, 1002));
+    Fill(overlay, 1, [](long x, long y, long) { return x == 3 && y == 2 ? 200 : 0; });
+
+    // The same layout keeps both.
+    ASSERT_EQ(1, Select(display, b));
+    EXPECT_EQ(overlay, Inquire(display, 3015));
+    EXPECT_EQ(underlay, Inquire(display, 3201));
+
+    // Another layout makes both again, the user's drawing copied over, the old ones freed.
+    ASSERT_EQ(1, Select(display, c));
+    const long resized = Inquire(display, 3015);
+    ASSERT_NE(0, resized);
+    ASSERT_NE(0, Inquire(display, 3201));
+    EXPECT_EQ(32, test::InquireBuffer(resized, 1002));
+    EXPECT_EQ(16, test::InquireBuffer(resized, 1003));
+    EXPECT_EQ(32, test::InquireBuffer(Inquire(display, 3201), 1002));
+    EXPECT_EQ(before + 2, QorTestBufferCount());
+    uint8_t pixels[32 * 16] = {};
+    ASSERT_EQ(1, CoreBufGet(resized, pixels));
+    EXPECT_EQ(200, pixels[2 * 32 + 3]);
+    EXPECT_EQ(0, Error());
+
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(images, QorTestBufferCount());
+    for (const long library : {first, same, smaller}) {
+        ASSERT_EQ(1, CoreBufFree(library));
+    }
 }
 
 TEST_F(DisplayKeyTest, FreeingTheDisplayFreesItsBuffers) {

@@ -269,11 +269,13 @@ TEST_F(VgaBufferTest, GeometryControlsKeepEveryRowInTheBuffersMemory) {
         EXPECT_EQ(c.sizeX, info.sizeX);
         EXPECT_EQ(c.sizeY, info.sizeY);
     }
-    // A write of the caller's last row stays in their rows.
+    // A write of the caller's last row stays in their rows: the last memory row, or the first
+    // one of a bottom-up buffer.
     std::vector<uint8_t> row(32, 0x11);
     CoreBufTransferRectB(caller, 0, 31, 32, 1, row.data());
     EXPECT_EQ(0, Error());
-    EXPECT_EQ(0x11, memory[31 * 32]);
+    const long lastRow = Inquire(caller, 5040) == -9997 ? 0 : 31;
+    EXPECT_EQ(0x11, memory[lastRow * 32]);
     EXPECT_EQ(std::vector<uint8_t>(256, 0xEE), std::vector<uint8_t>(memory.begin() + 1024, memory.end()));
     EXPECT_EQ(0, Child(wide, 90000, 0, 8, 8));
     EXPECT_EQ(2222, Error());
