@@ -359,6 +359,10 @@ public:
     RGNDATA* clipBufB_ = nullptr;
     DWORD clipBufBSize_ = 0;
     long clipMode_ = 1;
+    // The forced-pseudo mark of the last clip event (inquiry 3158).
+    uint8_t clipPseudoFlag_ = 0;
+    // The top-level window is a Visual Basic MDI form, which is not subclassed (inquiry 3205).
+    uint8_t thunderMdiTopLevel_ = 0;
     // ClipBufC, which inquiry 3157 hands out; freed with the object.
     struct ClipBufferOwner {
         RGNDATA* data = nullptr;

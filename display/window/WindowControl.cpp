@@ -26,6 +26,59 @@ bool DrawDibComplete(const DisplayWindow& w) {
            w.pDrawDibRealize_ != nullptr && w.pDrawDibDraw_ != nullptr && w.drawDib_ != nullptr;
 }
 
+// The display driver's image region (the maker's private escapes): where on the screen it may
+// keep the image, and when to refresh it. The query's code is this driver's own choice beside
+// the two the display driver is known to answer.
+constexpr DWORD kEscSetImageRegion = 0x4F535521;
+constexpr DWORD kEscQueryImageRegion = 0x4F535522;
+constexpr DWORD kEscRefreshImageRegion = 0x4F535524;
+
+// {enabled, x, y, width, height, 0, 0}
+struct ImageRegion {
+    int32_t words[7];
+};
+
+bool EscapeSupported(HDC dc, DWORD code) {
+    return ExtEscape(dc, QUERYESCSUPPORT, sizeof(code), reinterpret_cast<LPCSTR>(&code), 0,
+                     nullptr) != 0;
+}
+
+void SendImageRegion(const long* rect, bool enabled) {
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return;
+    }
+    if (EscapeSupported(screen, kEscSetImageRegion)) {
+        ImageRegion region = {};
+        if (enabled) {
+            region.words[0] = 1;
+            for (int i = 0; i < 4; ++i) {
+                region.words[i + 1] = static_cast<int32_t>(rect[i]);
+            }
+        }
+        ExtEscape(screen, static_cast<int>(kEscSetImageRegion), sizeof(region),
+                  reinterpret_cast<LPCSTR>(&region), 0, nullptr);
+        if (enabled) {
+            ExtEscape(screen, static_cast<int>(kEscRefreshImageRegion), 0, nullptr, 0, nullptr);
+        }
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+long QueryImageRegion() {
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return 0;
+    }
+    int32_t answer = 0;
+    const bool known =
+        EscapeSupported(screen, kEscQueryImageRegion) &&
+        ExtEscape(screen, static_cast<int>(kEscQueryImageRegion), 0, nullptr, sizeof(answer),
+                  reinterpret_cast<LPSTR>(&answer)) > 0;
+    ReleaseDC(nullptr, screen);
+    return known && answer != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 void DisplayWindow::UpdateEraseFlags() {
@@ -306,8 +359,13 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
         zoomMinY_ = value;
         return 1;
     case 3197:
+        SendImageRegion(imageScreenRect_, value == -9997);
         driverEscapeRefresh_ = value;
         return 1;
+    case 3170:
+        // The options belong to the system-hook DLL's registration; without one only "none"
+        // and the default are taken, and they change nothing.
+        return value == -1 || value == VALUE_DEFAULT ? 1 : 0;
     case 3202:
         if (value == -9997) {
             if (window_ != nullptr && !IsWindowVisible(window_)) {
@@ -435,6 +493,10 @@ long DisplayWindow::Inquire(long type, void* result) {
         break;
     }
     case 3174: value = selectState_; break;
+    case 3158: value = (clipMode_ == 1 ? 3 : 2) | (clipPseudoFlag_ != 0 ? 4 : 0); break;
+    case 3170: value = -1; break;
+    case 3198: value = QueryImageRegion(); break;
+    case 3205: value = thunderMdiTopLevel_; break;
     case 3159: value = vsyncWaitNamedEvent_; break;
     case 3190: value = zoomMaxX_; break;
     case 3191: value = zoomMinX_; break;

@@ -204,3 +204,59 @@ TEST_F(DisplayControlTest, HardwarePanAndZoomThroughTheDisplayDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display driver's image region: control 3197 sends the image's screen rectangle (or
+// zeros) with the set escape, inquiry 3198 asks whether the driver keeps one; both need the
+// driver to answer, which Wine's never does.
+TEST_F(DisplayControlTest, ImageRegionOfTheDisplayDriver) {
+    const long display = Display();
+    EXPECT_EQ(0, Inquire(display, 3198)) << "Wine's display driver has no image region";
+    EXPECT_EQ(0, ControlError(display, 3197, -9997));
+    test::ScriptedDisplayDriver script;
+    const int32_t yes = 1;
+    script.Answer(0x4F535521, nullptr, 0);
+    script.Answer(0x4F535524, nullptr, 0);
+    script.Answer(0x4F535522, yes);
+    EXPECT_EQ(1, Inquire(display, 3198));
+    long library = 0;
+    const long buffer = Buffer(1, 64, 48, test::kImage | test::kBottomUp, &library);
+    ASSERT_EQ(1, Select(display, buffer));
+    const int32_t rect[4] = {Inquire(display, 3111), Inquire(display, 3112),
+                             Inquire(display, 3113), Inquire(display, 3114)};
+    EXPECT_EQ(0, ControlError(display, 3197, -9997));
+    std::vector<unsigned char> sent = script.LastInput(0x4F535521);
+    ASSERT_EQ(28u, sent.size());
+    const auto* words = reinterpret_cast<const int32_t*>(sent.data());
+    EXPECT_EQ(1, words[0]);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rect[i], words[i + 1]) << i;
+    }
+    EXPECT_EQ(1, script.Calls(0x4F535524));
+    EXPECT_EQ(0, ControlError(display, 3197, -9999));
+    sent = script.LastInput(0x4F535521);
+    ASSERT_EQ(28u, sent.size());
+    EXPECT_EQ(std::vector<unsigned char>(28, 0), sent);
+    EXPECT_EQ(1, script.Calls(0x4F535524));
+    script.Answer(0x4F535522, int32_t{0});
+    EXPECT_EQ(0, Inquire(display, 3198));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(1, CoreBufFree(library));
+}
+
+// Without a registration with the system-hook DLL: control 3170 takes only "none" and the
+// default, inquiry 3170 answers -1; a window of the driver's own is one continuous clip list
+// (3158) and no Visual Basic form (3205).
+TEST_F(DisplayControlTest, HookOptionsAndClipModeWithoutTheHookDll) {
+    const long display = Display();
+    EXPECT_EQ(0, ControlError(display, 3170, -1));
+    EXPECT_EQ(0, ControlError(display, 3170, 0x10000000));
+    EXPECT_EQ(2243, ControlError(display, 3170, 5));
+    EXPECT_EQ(-1, Inquire(display, 3170));
+    EXPECT_EQ(3, Inquire(display, 3158));
+    EXPECT_EQ(0, Inquire(display, 3205));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+}  // namespace
