@@ -254,15 +254,7 @@ EdidServiceTable g_edidServices = {
 
 PvkGServiceTable g_pvkGServices = {};
 
-// The PvkF set comes with its own work; until then its bind steps report the chip as not
-// supported.
-PvkFServiceTable g_pvkFServices = {
-    .Slots0To9 = {},
-    .PvkFMapApertures = ChipNotSupported,
-    .PvkFProbeBoard = ChipNotSupported,
-    .PvkFInstallOpTable = ChipNotSupported,
-    .Slots13To53 = {},
-};
+// g_pvkFServices is defined with the PvkF operation set (chip/variants/pvkf).
 
 namespace {
 

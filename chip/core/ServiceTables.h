@@ -12,6 +12,7 @@
 
 struct I2cStep;
 struct ModeRecord;
+struct SystemClockRecord;
 struct TvRegisterSet1;
 struct TvRegisterSet2;
 
@@ -279,12 +280,49 @@ struct PvkGServiceTable {
 };
 
 // Kind 11: the PvkF operation set. Its bind steps stand at slots 10 to 12.
+using PvkFService = ChipStatus (*)(ChipContext*);
+using PvkFModeService = ChipStatus (*)(ChipContext*, ModeRecord* mode);
+constexpr uint32_t kPvkFConfigRoutines = 20;
 struct PvkFServiceTable {
-    ChipService Slots0To9[10];
-    ChipBindStep PvkFMapApertures;
+    PvkFService PvkFPowerUp;  // 0
+    PvkFService PvkFInitMemoryController;
+    ChipStatus (*PvkFPowerControl)(ChipContext*, uint32_t code);
+    PvkFModeService PvkFCheckModeMemory;
+    PvkFModeService PvkFCheckModeClock;
+    PvkFModeService PvkFModeNoOp;
+    PvkFService PvkFRestoreVga;
+    PvkFModeService PvkFSetMode;
+    ChipStatus (*PvkFSetSystemClock)(ChipContext*, const SystemClockRecord* clock);
+    ChipStatus (*PvkFSetDisplayStart)(ChipContext*, uint32_t x, uint32_t y, uint32_t head);
+    ChipBindStep PvkFMapApertures;  // 10
     ChipBindStep PvkFProbeBoard;
     ChipBindStep PvkFInstallOpTable;
-    ChipService Slots13To53[41];
+    PvkFModeService PvkFComputePitch;
+    PvkFModeService PvkFComputeStartOffset;
+    PvkFService PvkFProbeBoardDetails;  // 15
+    ChipStatus (*PvkFReadMonitorEdid)(ChipContext*, uint32_t code);
+    PvkFService PvkFReadAnalogMonitorEdid;
+    PvkFService PvkFReadSecondMonitorEdid;
+    PvkFService PvkFReadDigitalMonitorEdid;
+    PvkFModeService PvkFSetModeAlignment;  // 20
+    ChipStatus (*PvkFSetDacOutputMode)(ChipContext*, uint32_t mode);
+    ChipStatus (*PvkFSetPixelClockSource)(ChipContext*, uint32_t source);
+    PvkFService PvkFWaitEngineIdle;
+    ChipStatus (*PvkFSetControlFields)(ChipContext*, uint32_t value, uint32_t mask);
+    ChipStatus (*PvkFGetOutputConfig)(ChipContext*, ModeRecord* mode, uint32_t* index);  // 25
+    PvkFService PvkFHead1OutputsOff;
+    PvkFService PvkFHead2OutputsOff;
+    // 28-47: the output-configuration routines, in the order of PvkFConfigSlot (PvkFOps.h),
+    // which is not the order of the configuration indexes.
+    PvkFModeService PvkFConfigRoutines[kPvkFConfigRoutines];
+    ChipStatus (*PvkFSetConfigField50)(ChipContext*, uint32_t code);  // 48
+    PvkFService PvkFEnterNativeMode;
+    ChipStatus (*PvkFBoardControl)(ChipContext*, uint32_t code, uint32_t* argument);  // 50
+    PvkFService PvkFInitBoardPeripherals;
+    ChipStatus (*PvkFComputeMemoryPriorities)(ChipContext*, const ModeRecord* head1,
+                                              const ModeRecord* head2, uint8_t* priority1,
+                                              uint8_t* priority2);
+    PvkFService PvkFRemapApertures;  // 53
 };
 
 // The Services field of a context: T0, then kinds 1 to 11.

@@ -318,7 +318,22 @@ uint8_t SimBoard::PinLevels() {
         levels = static_cast<uint8_t>(pinBuses_[i]->Clock() ? levels | clock : levels & ~clock);
         levels = static_cast<uint8_t>(pinBuses_[i]->Data() ? levels | data : levels & ~data);
     }
+    if (tiedPins_.size() == 2) {
+        const uint8_t tied = static_cast<uint8_t>(1u << tiedPins_[0] | 1u << tiedPins_[1]);
+        if ((levels & tied) != tied) {
+            levels = static_cast<uint8_t>(levels & ~tied);
+        }
+    }
     return levels;
+}
+
+void SimBoard::SetDword(uint32_t offset, uint32_t value) {
+    if (offset > kRegisterApertureSize - 4) {
+        return;
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        storage_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
 }
 
 void SimBoard::SetPinPull(uint8_t pin, bool low) {

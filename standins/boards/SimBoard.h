@@ -87,6 +87,10 @@ public:
     void SetCrtcExt(uint8_t index, uint8_t value) { crtcExt_[index] = value; }
     void SetSequencer(uint8_t index, uint8_t value) { sequencer_[index] = value; }
     void SetMiscOutput(uint8_t value) { miscOutput_ = value; }
+    // A dword of the aperture's plain registers, without a write.
+    void SetDword(uint32_t offset, uint32_t value);
+    // Two general-purpose pins wired together: each reads low when either is low.
+    void TiePins(uint8_t first, uint8_t second) { tiedPins_ = {first, second}; }
 
     // A model of the status dword's other bits: it gets each read's value (the stored dword
     // with the retrace bit) and gives what the read returns.
@@ -188,6 +192,7 @@ private:
     Pll pixelPll_;
     uint8_t sense_ = 0;
     uint8_t pulledPins_ = 0;
+    std::vector<uint8_t> tiedPins_;
     std::array<uint8_t, 256> tvEncoder_{};
     std::array<uint8_t, 256> tvFaults_{};
 

@@ -10,3 +10,13 @@ divedu_add_test(chip_classic_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/ClassicModeCheckTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassicSetModeTest.cpp
     LIBS chip_board_link)
+
+# PvkF's operation set on its simulated board.
+divedu_add_test(chip_pvkf_test WHITEBOX
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ChipTestBoard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PvkFChipBoard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PvkFBoardTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PvkFClockPowerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PvkFModeTest.cpp
+    LIBS chip_board_link)
