@@ -72,7 +72,7 @@ constexpr ChipStatus kTvFromModeBAbsent = 0xB071B060;
 constexpr ChipStatus kTvAdjustmentOutOfRange = 0xB071C115;
 constexpr ChipStatus kTvAdjustNothing = 0xB071E0E0;
 constexpr ChipStatus kTvAdjustAtLimit = 0xB071E130;
-// A frequency the encoder's PLL cannot make (110,000,000 kHz and above).
+// A frequency the encoder's PLL cannot make (above 110,000,000 kHz).
 constexpr ChipStatus kTvPllOutOfReach = 0xB071F1C0;
 // ---- Picture settings
 constexpr ChipStatus kTvPictureAbsent = 0xB0601060;

@@ -23,7 +23,7 @@ constexpr uint8_t k94Off = 0xA0;
 uint8_t RunLoadSense(ChipContext* context) {
     const TvServiceTable* tv = Tv(context);
     tv->TvEncoderSoftReset(context);
-    ExtWrite(context, kTvReg35, kSenseLevel);
+    ExtWrite(context, kTvRegSenseLevel, kSenseLevel);
     uint8_t level[2] = {0, 0};
     PackEncoderField(kSenseLevel, 10, level);
     ExtEncoderWriteRegs(context, kTvRegLevels, level, 2);
