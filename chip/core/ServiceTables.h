@@ -15,6 +15,7 @@ struct ModeRecord;
 struct SystemClockRecord;
 struct TvRegisterSet1;
 struct TvRegisterSet2;
+struct TvRegisterSet3;
 
 // The type in which SetServiceSlot takes any slot's function.
 using ChipService = void (*)();
@@ -121,87 +122,95 @@ struct I2cServiceTable {
     I2cService I2cReadAck;
 };
 
-// Kind 6: the TV output service. The encoder register access is here; the rest comes with
-// the TV output work.
+// Kind 6: the TV output service, in its slot order. The TV operations reach one another
+// through this table; the settings arrays are eight words.
 struct TvServiceTable {
-    ChipService TvGetModeTiming;
-    ChipService TvGetModeTimingStep;
-    ChipService TvAdjustOutput;
-    ChipService TvGetPictureSettings;
-    ChipService TvSetPictureSettings;
-    ChipService TvLookupHead2Timing;
-    ChipService TvCheckMode;
-    ChipService TvCheckStandard;
-    ChipService TvSetStandard;
-    ChipService TvSelectConnector;
-    ChipService TvSenseConnection;
-    ChipService TvDisableOutput;
-    ChipService TvProgramMode;
-    ChipService TvProgramModeAlt;
-    ChipService TvProgramFromMode;
-    ChipService TvProgramCurrentMode;
-    ChipService TvProgramStandardOnlyB;
-    ChipService TvToggleControlB9;
-    ChipService TvSetControlB9;
-    ChipService TvSelectOutputPath;
-    ChipStatus (*ExtEncoderReadRegs)(ChipContext*, uint8_t first, uint8_t* buffer, uint8_t count);
+    ChipStatus (*TvGetModeTiming)(ChipContext*, ModeRecord* mode, uint8_t standard);  // 0
+    ChipStatus (*TvGetModeTimingStep)(ChipContext*, ModeRecord* mode, uint8_t standard);
+    ChipStatus (*TvAdjustOutput)(ChipContext*, ModeRecord* mode, uint32_t command);
+    ChipStatus (*TvGetPictureSettings)(ChipContext*, uint32_t* settings, uint8_t standard,
+                                       uint8_t which);
+    ChipStatus (*TvSetPictureSettings)(ChipContext*, uint32_t* settings, uint32_t mask);
+    ChipStatus (*TvLookupHead2Timing)(ChipContext*, const ModeRecord* mode, uint32_t* timing);
+    ChipStatus (*TvCheckMode)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvCheckStandard)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvSetStandard)(ChipContext*, uint8_t standard);
+    ChipStatus (*TvSelectConnector)(ChipContext*, uint8_t connector);
+    ChipStatus (*TvSenseConnection)(ChipContext*, uint8_t* connected);  // 10
+    ChipStatus (*TvDisableOutput)(ChipContext*);
+    ChipStatus (*TvProgramMode)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvProgramModeAlt)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvProgramFromMode)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvProgramCurrentMode)(ChipContext*);
+    ChipStatus (*TvProgramStandardOnlyB)(ChipContext*);
+    ChipStatus (*TvToggleControlB9)(ChipContext*, uint32_t pulse);
+    ChipStatus (*TvSetControlB9)(ChipContext*, uint32_t on);
+    ChipStatus (*TvSelectOutputPath)(ChipContext*, uint32_t a, uint32_t b);
+    ChipStatus (*ExtEncoderReadRegs)(ChipContext*, uint8_t first, uint8_t* buffer,
+                                     uint8_t count);  // 20
     ChipStatus (*ExtEncoderWriteRegs)(ChipContext*, uint8_t first, const uint8_t* buffer,
                                       uint8_t count);
     void (*PackEncoderField)(uint32_t value, uint32_t width, uint8_t* bytes);
     void (*UnpackEncoderField)(const uint8_t* bytes, uint32_t width, uint32_t* value);
-    ChipService TvWriteReg95;
-    ChipService TvEncoderSoftReset;
+    ChipStatus (*TvWriteReg95)(ChipContext*);
+    ChipStatus (*TvEncoderSoftReset)(ChipContext*);
     ChipStatus (*EncoderWriteRegisterSet1)(ChipContext*, const TvRegisterSet1* set);
     ChipStatus (*EncoderWriteRegisterSet2)(ChipContext*, const TvRegisterSet2* set);
     ChipStatus (*EncoderSetUpdate)(ChipContext*, uint8_t release);
-    ChipService TvWriteRegB3;
-    ChipService TvWriteRegisterSet3;
-    ChipService TvWriteClockRegisters;
-    ChipService TvPulseRegD4;
-    ChipService TvProgramFromModeB;
-    ChipService TvApplyModeAdjustments;
-    ChipService TvComputeAdjustments;
-    ChipService TvCheckAdjustments;
-    ChipService TvReadControlB9;
+    ChipStatus (*TvWriteRegB3)(ChipContext*, uint8_t on);
+    ChipStatus (*TvWriteRegisterSet3)(ChipContext*, const ModeRecord* mode,
+                                      const TvRegisterSet3* set);  // 30
+    ChipStatus (*TvWriteClockRegisters)(ChipContext*, const TvRegisterSet3* set);
+    ChipStatus (*TvPulseRegD4)(ChipContext*);
+    ChipStatus (*TvProgramFromModeB)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvApplyModeAdjustments)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvComputeAdjustments)(ChipContext*, const ModeRecord* mode, TvRegisterSet3* set);
+    ChipStatus (*TvCheckAdjustments)(ChipContext*, const ModeRecord* mode,
+                                     const TvRegisterSet3* set);
+    ChipStatus (*TvReadControlB9)(ChipContext*, uint32_t* value);
     ChipStatus (*ReadPortDevice)(ChipContext*, uint8_t* value);
     ChipStatus (*WritePortDevice)(ChipContext*, uint8_t value);
-    ChipService TvEncoderPllSearch;
-    ChipService TvAlignRegAA;
-    ChipService TvProgramHead2Native;
-    ChipService TvLookupRegisterSet1;
-    ChipService TvLookupRegisterSet2;
-    ChipService TvLookupRegisterSet3;
-    ChipService TvBuildRegisterSet3;
-    ChipService TvLookupSetting6Record;
-    ChipService TvLookupControlRecord;
-    ChipService TvLookupRegisterSet3ByStandard;
-    ChipService TvGetEncoderKind;
-    ChipService TvWriteSetting6;
-    ChipService TvWriteWindow;
-    ChipService TvWriteWindowChecked;
-    ChipService TvWriteSetting5;
-    ChipService TvWriteLevelSetting;
-    ChipService TvWriteLevelByFlags;
-    ChipService TvWriteSubcarrier;
-    ChipService TvWriteFlagBit0;
-    ChipService TvWriteSetting1;
-    ChipService TvApplySet2Variant;
-    ChipService TvProgramStandardOnly;
+    ChipStatus (*TvEncoderPllSearch)(ChipContext*, uint32_t khz, uint8_t* m, uint8_t* n,
+                                     uint8_t* p, uint8_t* range);  // 40
+    ChipStatus (*TvAlignRegAA)(ChipContext*, const ModeRecord* mode);
+    ChipStatus (*TvProgramHead2Native)(ChipContext*, ModeRecord* mode);
+    ChipStatus (*TvLookupRegisterSet1)(ChipContext*, uint8_t standard, TvRegisterSet1* set);
+    ChipStatus (*TvLookupRegisterSet2)(ChipContext*, uint8_t standard, uint8_t variant,
+                                       TvRegisterSet2* set);
+    ChipStatus (*TvLookupRegisterSet3)(ChipContext*, uint8_t standard, uint32_t width,
+                                       uint32_t height, TvRegisterSet3* set);
+    ChipStatus (*TvBuildRegisterSet3)(ChipContext*, uint8_t standard, const ModeRecord* mode,
+                                      TvRegisterSet3* set);
+    ChipStatus (*TvLookupSetting6Record)(ChipContext*, uint8_t key, uint32_t* record);
+    ChipStatus (*TvLookupControlRecord)(ChipContext*, uint8_t standard, uint32_t* record);
+    ChipStatus (*TvLookupRegisterSet3ByStandard)(ChipContext*, uint8_t standard,
+                                                 TvRegisterSet3* set);
+    ChipStatus (*TvGetEncoderKind)(ChipContext*, uint8_t* kind);  // 50
+    ChipStatus (*TvWriteSetting6)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteWindow)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteWindowChecked)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteSetting5)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteLevelSetting)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteLevelByFlags)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteSubcarrier)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteFlagBit0)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvWriteSetting1)(ChipContext*, const uint32_t* settings);
+    ChipStatus (*TvApplySet2Variant)(ChipContext*, const uint32_t* settings);  // 60
+    ChipStatus (*TvProgramStandardOnly)(ChipContext*, uint32_t variant);
 };
 
-// Kind 7: the second output device. Its readiness and register-9 operations come with the
-// output configurations.
+// Kind 7: the second output device.
 struct SecondOutputServiceTable {
     ChipStatus (*SecondDeviceEnable)(ChipContext*, uint8_t on);
     ChipStatus (*SecondDeviceRouteDac)(ChipContext*, uint8_t on);
     ChipStatus (*SecondDeviceReadByte)(ChipContext*, uint8_t* value);
     ChipStatus (*SecondDeviceWriteByte)(ChipContext*, uint8_t value);
-    ChipService SecondDeviceIsReady;
+    ChipStatus (*SecondDeviceIsReady)(ChipContext*, uint8_t* ready);
     ChipStatus (*SecondDeviceReadReg)(ChipContext*, uint8_t reg, uint8_t* value);
     ChipStatus (*SecondDeviceWriteReg)(ChipContext*, uint8_t reg, uint8_t value);
     ChipStatus (*SecondDeviceReadId)(ChipContext*, uint32_t* id);
-    ChipService SecondDeviceSetReg9Mode;
-    ChipService SecondDeviceCheckReg9;
+    ChipStatus (*SecondDeviceSetReg9Mode)(ChipContext*, uint8_t on);
+    ChipStatus (*SecondDeviceCheckReg9)(ChipContext*, uint32_t* result);
 };
 
 // Kind 8: peripheral detection. Slots 1 to 10 report through a found byte.

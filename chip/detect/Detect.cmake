@@ -4,4 +4,5 @@ target_sources(divedu_objs PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IdDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PeripheralDetect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SecondDevice.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SecondDeviceOutput.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SecondDeviceOutput.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SecondDeviceSynthesizer.cpp)

@@ -41,3 +41,17 @@ ChipStatus WriteI2cDeviceReg(ChipContext* context, uint32_t reg, uint32_t value)
 // or 0xDC.
 ChipStatus InitI2cDeviceA(ChipContext* context);
 ChipStatus InitI2cDeviceB(ChipContext* context);
+
+// Slot 4: 1 when the port byte has bit 4 clear and bit 6 set.
+ChipStatus SecondDeviceIsReady(ChipContext* context, uint8_t* ready);
+// Slot 8: register 9 bits 4-6 to 1 (on) or 0.
+ChipStatus SecondDeviceSetReg9Mode(ChipContext* context, uint8_t on);
+// Slot 9: 2 when register 9 bit 0 was clear (it is set then), | 1 when bit 1 is set.
+ChipStatus SecondDeviceCheckReg9(ChipContext* context, uint32_t* result);
+
+// The synthesizer behind a port-type second device: a 24-bit word shifted out on the port's
+// bit 2 with bit 7 as the clock, least significant bit first, and latched by bit 3.
+ChipStatus SecondDeviceShiftOut(ChipContext* context, uint32_t word);
+// Its settings for the frequency, and the word shifted out. 0 kHz is refused.
+ChipStatus SecondDevicePllSearch(ChipContext* context, uint32_t khz);
+constexpr ChipStatus kSecondDeviceNoFrequency = 0xB0F0C1C0;

@@ -1,5 +1,5 @@
 // Switching the second output device: its register writes, enabling it (port device or
-// register chip) and routing the DAC to it.
+// register chip), routing the DAC to it, its readiness and the register chip's register 9.
 #include "chip/core/ChipContext.h"
 #include "chip/dac/DacRegs.h"
 #include "chip/dac/DacServices.h"
@@ -25,6 +25,14 @@ constexpr uint8_t kChipSyncValue = 0x81;
 constexpr uint8_t kChipRegDrive = 12;
 constexpr uint8_t kChipDriveA = 0x8D;
 constexpr uint8_t kChipDriveB = 0x89;
+
+// Readiness in the port byte, and register 9's fields.
+constexpr uint8_t kPortBusyBit = 1u << 4;
+constexpr uint8_t kPortReadyBit = 1u << 6;
+constexpr uint8_t kReg9Keep = 0x8F;
+constexpr uint8_t kReg9On = 0x10;
+constexpr uint8_t kReg9Started = 1u << 0;
+constexpr uint8_t kReg9Locked = 1u << 1;
 
 constexpr uint8_t kRouteBitOn = 1u << 1;
 constexpr uint8_t kRouteBitsOff = (1u << 1) | (1u << 2);
@@ -78,4 +86,46 @@ ChipStatus SecondDeviceRouteDac(ChipContext* context, uint8_t on) {
         return DacUpdateIndexed(context, kDacMiscControl, static_cast<uint8_t>(~kRouteBitOn), 0);
     }
     return DacUpdateIndexed(context, kDacMiscControl, 0xFF, kRouteBitsOff);
+}
+
+ChipStatus SecondDeviceIsReady(ChipContext* context, uint8_t* ready) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    *ready = 0;
+    uint8_t port = 0;
+    SecondDeviceReadByte(context, &port);
+    if ((port & kPortBusyBit) == 0 && (port & kPortReadyBit) != 0) {
+        *ready = 1;
+    }
+    return context->Status;
+}
+
+ChipStatus SecondDeviceSetReg9Mode(ChipContext* context, uint8_t on) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    uint8_t value = 0;
+    SecondDeviceReadReg(context, kChipRegInput, &value);
+    return SecondDeviceWriteReg(context, kChipRegInput,
+                                static_cast<uint8_t>((value & kReg9Keep) | (on != 0 ? kReg9On : 0)));
+}
+
+ChipStatus SecondDeviceCheckReg9(ChipContext* context, uint32_t* result) {
+    if (IsChipError(context->Status)) {
+        return context->Status;
+    }
+    *result = 0;
+    uint8_t value = 0;
+    if (IsChipError(SecondDeviceReadReg(context, kChipRegInput, &value))) {
+        return context->Status;
+    }
+    if ((value & kReg9Started) == 0) {
+        *result |= 2;
+        SecondDeviceWriteReg(context, kChipRegInput, static_cast<uint8_t>(value | kReg9Started));
+    }
+    if ((value & kReg9Locked) != 0) {
+        *result |= 1;
+    }
+    return context->Status;
 }

@@ -23,18 +23,20 @@ inline uint8_t ExtDacId(ChipContext* context) {
 // (pitch x the taller of the displayed and desktop heights + word 25) x bytes per pixel.
 uint64_t ModeFrameBytes(const ModeRecord* mode, uint32_t bytesPerPixel);
 
-inline ChipStatus CallTvModeService(ChipContext* context, ChipService service, ModeRecord* mode) {
+inline ChipStatus CallTvModeService(ChipContext* context,
+                                    ChipStatus (*service)(ChipContext*, ModeRecord*),
+                                    ModeRecord* mode) {
     if (service == nullptr) {
         return context->Status;
     }
-    return reinterpret_cast<ChipStatus (*)(ChipContext*, ModeRecord*)>(service)(context, mode);
+    return service(context, mode);
 }
 
-inline ChipStatus CallTvService(ChipContext* context, ChipService service) {
+inline ChipStatus CallTvService(ChipContext* context, ChipStatus (*service)(ChipContext*)) {
     if (service == nullptr) {
         return context->Status;
     }
-    return reinterpret_cast<ChipStatus (*)(ChipContext*)>(service)(context);
+    return service(context);
 }
 
 inline ChipStatus CallSecondDeviceService(ChipContext* context,

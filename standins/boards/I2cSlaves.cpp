@@ -36,8 +36,28 @@ bool ExternalTvEncoder::Receive(uint8_t byte) {
         havePointer_ = true;
         return true;
     }
+    writes_.push_back({pointer_, byte});
     registers_[pointer_++] = byte;
     return true;
+}
+
+uint8_t ExternalTvEncoder::Send() {
+    uint8_t value = registers_[pointer_];
+    if (pointer_ == kLoadSenseRegister) {
+        value = static_cast<uint8_t>((value & 0xF0) | loadSense_);
+    }
+    ++pointer_;
+    return value;
+}
+
+std::vector<uint8_t> ExternalTvEncoder::WritesTo(uint8_t reg) const {
+    std::vector<uint8_t> values;
+    for (const Write& write : writes_) {
+        if (write.reg == reg) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
 }
 
 PortDevice::PortDevice(uint8_t address7, MicrosecondClock clock)
@@ -56,15 +76,20 @@ bool PortDevice::Begin(bool read) {
 }
 
 bool PortDevice::Receive(uint8_t byte) {
+    const uint8_t before = latch_;
     latch_ = byte;
     ++writes_;
+    latched_.push_back(byte);
     DriveCarried();
+    if (watcher_) {
+        watcher_(before, byte);
+    }
     return true;
 }
 
 // A pin that the latch lets go reads low when a device on the carried bus pulls it.
 uint8_t PortDevice::Send() {
-    uint8_t pins = latch_;
+    uint8_t pins = static_cast<uint8_t>(latch_ & ~pulledLow_);
     if (carries_) {
         if (!carried_.Clock()) {
             pins = static_cast<uint8_t>(pins & ~(1u << clockBit_));

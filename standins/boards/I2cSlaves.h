@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "standins/boards/I2cBus.h"
 
@@ -51,16 +53,29 @@ private:
     static constexpr uint8_t kPageMask = 0x07;
 };
 
-// The external TV encoder: registers addressed by a one-byte number that the master writes
-// first in either direction, so a read is the read address, the register number, then the
-// bytes, in one transaction. The register number advances with each byte.
+// The external TV encoder: 256 registers addressed by a one-byte number that the master
+// writes first in either direction, so a read is the read address, the register number, then
+// the bytes, in one transaction. The register number advances with each byte and wraps. What
+// the test sets is the register file and the load-sense comparators, which register 0xB8
+// reads in bits 0-3 (a bit set: no load on that line); every write is logged in order.
 class ExternalTvEncoder : public I2cSlave {
 public:
     static constexpr uint8_t kVersionRegister = 0xB2;
+    static constexpr uint8_t kLoadSenseRegister = 0xB8;
+
+    struct Write {
+        uint8_t reg;
+        uint8_t value;
+    };
 
     ExternalTvEncoder(uint8_t address7, uint8_t version);
 
     std::array<uint8_t, 256>& Registers() { return registers_; }
+    void SetLoadSense(uint8_t bits) { loadSense_ = bits & 0x0F; }
+    const std::vector<Write>& Writes() const { return writes_; }
+    // The values written to one register, in order.
+    std::vector<uint8_t> WritesTo(uint8_t reg) const;
+    void ClearWrites() { writes_.clear(); }
     // Holds the clock after each acknowledge for this long.
     void SetStretch(uint32_t microseconds) { stretch_ = microseconds; }
 
@@ -68,7 +83,7 @@ public:
     bool Begin(bool read) override;
     bool SendsNext() const override { return reading_ && havePointer_; }
     bool Receive(uint8_t byte) override;
-    uint8_t Send() override { return registers_[pointer_++]; }
+    uint8_t Send() override;
     void Acknowledged(bool) override {}
     void End() override {}
     uint32_t StretchMicroseconds() const override { return stretch_; }
@@ -76,6 +91,8 @@ public:
 private:
     uint8_t address_;
     std::array<uint8_t, 256> registers_{};
+    uint8_t loadSense_ = 0;
+    std::vector<Write> writes_;
     uint8_t pointer_ = 0;
     bool reading_ = false;
     bool havePointer_ = false;
@@ -83,7 +100,9 @@ private:
 };
 
 // An 8-bit output port: a write latches the byte on its pins, a read answers the pins as they
-// are. Two of its pins may carry a bus of their own (open drain, like every I2C line).
+// are: a pin latched high reads low when something outside pulls it. Two of its pins may
+// carry a bus of their own (open drain, like every I2C line), and a device behind the pins may
+// watch each latched byte.
 class PortDevice : public I2cSlave {
 public:
     PortDevice(uint8_t address7, MicrosecondClock clock);
@@ -93,6 +112,14 @@ public:
     I2cBus& CarriedBus() { return carried_; }
     uint8_t Latch() const { return latch_; }
     uint32_t Writes() const { return writes_; }
+    // The latched bytes in order.
+    const std::vector<uint8_t>& Latched() const { return latched_; }
+    // Pins that the outside holds low (a bit set: pulled).
+    void SetPulledLow(uint8_t pins) { pulledLow_ = pins; }
+    // Called with the previous and the new latch after each write.
+    void OnLatch(std::function<void(uint8_t before, uint8_t now)> watcher) {
+        watcher_ = std::move(watcher);
+    }
 
     uint8_t Address() const override { return address_; }
     bool Begin(bool read) override;
@@ -107,8 +134,11 @@ private:
 
     uint8_t address_;
     uint8_t latch_ = 0xFF;
+    uint8_t pulledLow_ = 0;
     bool reading_ = false;
     uint32_t writes_ = 0;
+    std::vector<uint8_t> latched_;
+    std::function<void(uint8_t, uint8_t)> watcher_;
     bool carries_ = false;
     uint8_t clockBit_ = 0;
     uint8_t dataBit_ = 1;

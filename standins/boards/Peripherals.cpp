@@ -16,6 +16,21 @@ SecondOutputChip::SecondOutputChip(uint32_t id) : RegisterDevice8(kAddress) {
     }
 }
 
+SerialSynthesizer::SerialSynthesizer(PortDevice& port) {
+    port.OnLatch([this](uint8_t before, uint8_t now) { OnLatch(before, now); });
+}
+
+void SerialSynthesizer::OnLatch(uint8_t before, uint8_t now) {
+    const auto rose = [&](uint8_t bit) { return (before & bit) == 0 && (now & bit) != 0; };
+    // A latch that rises with the clock loads what was shifted before that clock.
+    if (rose(kLatch)) {
+        loaded_.push_back(shift_ & 0xFFFFFF);
+    }
+    if (rose(kClock)) {
+        shift_ = (shift_ >> 1) | ((now & kData) != 0 ? 1u << 23 : 0u);
+    }
+}
+
 CommandRegisterDevice::CommandRegisterDevice(uint8_t address8, uint32_t id)
     : address_(static_cast<uint8_t>(address8 >> 1)), id_(id) {
     registers_[kIdHigh] = static_cast<uint16_t>(id >> 16);

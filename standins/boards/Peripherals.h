@@ -23,6 +23,27 @@ public:
     explicit SecondOutputChip(uint32_t id);
 };
 
+// The synthesizer behind the second output's port device: it takes the port's bit 2 on each
+// rise of bit 7 and, when bit 3 rises, loads the last 24 bits taken (the first taken lowest).
+// It watches the port from construction and must outlive the port's writes.
+class SerialSynthesizer {
+public:
+    static constexpr uint8_t kData = 1u << 2;
+    static constexpr uint8_t kLatch = 1u << 3;
+    static constexpr uint8_t kClock = 1u << 7;
+
+    explicit SerialSynthesizer(PortDevice& port);
+
+    // The words loaded, in order.
+    const std::vector<uint32_t>& Loaded() const { return loaded_; }
+
+private:
+    void OnLatch(uint8_t before, uint8_t now);
+
+    uint32_t shift_ = 0;
+    std::vector<uint32_t> loaded_;
+};
+
 // A device of 16-bit registers. After its address the master sends a command byte: 0x12 and a
 // register number and value (16 bits each, most significant byte first) write the register;
 // 0x13 and a register number select it for reading; 0x00 and a 16-bit value set the control

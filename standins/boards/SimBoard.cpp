@@ -125,7 +125,7 @@ void SimBoard::RegWrite8(uint32_t offset, uint8_t value) {
     // The DAC's ports are logged by what they reach (DacWrites, PaletteWrites), so that a
     // poll of millions of indexed reads does not fill the log with its index writes.
     if (offset != kDacIndex && offset != kDacData && offset != kPaletteData) {
-        writes_.push_back({offset, value, 1});
+        writes_.push_back({offset, value, 1, clock_()});
     }
     for (RegisterModel* model : registerModels_) {
         if (model->Write(offset, value)) {
@@ -143,7 +143,7 @@ void SimBoard::RegWrite32(uint32_t offset, uint32_t value) {
     if (!InAperture(offset, 4, kRegisterApertureSize)) {
         return;
     }
-    writes_.push_back({offset, value, 4});
+    writes_.push_back({offset, value, 4, clock_()});
     for (uint32_t i = 0; i < 4; ++i) {
         storage_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }

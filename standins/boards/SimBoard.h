@@ -40,7 +40,8 @@ struct BoardIdentity {
 struct RegisterWrite {
     uint32_t offset;
     uint32_t value;
-    uint8_t bytes;  // 1 or 4
+    uint8_t bytes;    // 1 or 4
+    uint64_t at = 0;  // the owner's clock, in microseconds
 };
 
 struct DacWrite {

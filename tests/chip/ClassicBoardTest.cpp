@@ -541,7 +541,7 @@ ChipStatus RecordToggle(ChipContext* context, uint32_t value) {
 
 TEST_F(ClassicBoard, PvkDBoardControlTogglesOnlyForCodeTwo) {
     ChipContext& chip = Ready(kPvkD);
-    chip.Services.Tv->TvToggleControlB9 = reinterpret_cast<ChipService>(RecordToggle);
+    chip.Services.Tv->TvToggleControlB9 = RecordToggle;
     chip.FoundDevices = kFoundEncoder | (1u << 15);
     chip.IdDeviceAddress = 0;
     uint32_t argument = 7;

@@ -92,10 +92,10 @@ ChipStatus PvkDBoardControl(ChipContext* context, uint32_t code, uint32_t* argum
     if (code != kBoardControlToggle) {
         return SetStatus(context, kPvkDBoardControl);
     }
-    const ChipService toggle = context->Services.Tv->TvToggleControlB9;
+    const TvToggle toggle = context->Services.Tv->TvToggleControlB9;
     if (context->IdDeviceAddress == 0 && (context->FoundDevices & kFoundEncoders) != 0 &&
         (context->FoundDevices & kFoundC0Devices) != 0 && toggle != nullptr && argument != nullptr) {
-        reinterpret_cast<TvToggle>(toggle)(context, *argument);
+        toggle(context, *argument);
     }
     return context->Status;
 }

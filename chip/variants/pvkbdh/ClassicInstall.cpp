@@ -62,12 +62,11 @@ void InstallDacSlots(ChipContext* context, bool altLines) {
     ops.SenseMonitor = dac->SenseMonitorLoad;
 }
 
-// A TV service entry into its operation slot; one that the TV output does not provide yet
-// leaves the slot at the default.
+// A TV service entry into its operation slot; an empty entry leaves the slot at the default.
 template <typename Slot>
-void InstallTv(Slot* slot, ChipService entry) {
+void InstallTv(Slot* slot, Slot entry) {
     if (entry != nullptr) {
-        *slot = reinterpret_cast<Slot>(entry);
+        *slot = entry;
     }
 }
 
