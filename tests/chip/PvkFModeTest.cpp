@@ -256,9 +256,9 @@ TEST_F(PvkFTest, TvTimingOfConfiguration19AndTheUnsupportedConfigurations) {
     EXPECT_EQ(PvkFConfigHead2TvTiming(&stuck, &mode), kPvkFTvTimingLineCounterStuck);
 
     // What the TV output does today is empty slots; these take their place.
-    g_tvServices.TvSelectOutputPath = reinterpret_cast<ChipService>(RecordPath);
-    g_tvServices.TvDisableOutput = reinterpret_cast<ChipService>(TvDone);
-    g_tvServices.TvToggleControlB9 = reinterpret_cast<ChipService>(TvToggleDone);
+    g_tvServices.TvSelectOutputPath = RecordPath;
+    g_tvServices.TvDisableOutput = TvDone;
+    g_tvServices.TvToggleControlB9 = TvToggleDone;
     g_paths.clear();
     const struct {
         uint32_t flags;

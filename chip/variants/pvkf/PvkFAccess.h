@@ -93,14 +93,14 @@ using TvWithMode = ChipStatus (*)(ChipContext*, ModeRecord*);
 using TvWithModeStandard = ChipStatus (*)(ChipContext*, ModeRecord*, uint8_t);
 
 template <typename Function, typename... Args>
-ChipStatus CallTv(ChipContext* context, ChipService entry, Args... args) {
+ChipStatus CallTv(ChipContext* context, Function entry, Args... args) {
     if (IsChipError(context->Status)) {
         return context->Status;
     }
     if (entry == nullptr) {
         return SetStatus(context, kChipNotSupported);
     }
-    return reinterpret_cast<Function>(entry)(context, args...);
+    return entry(context, args...);
 }
 
 inline ChipStatus TvToggleControlB9(ChipContext* context, uint32_t pulse) {
@@ -115,7 +115,7 @@ inline ChipStatus TvDisableOutput(ChipContext* context) {
 inline ChipStatus TvPulseRegD4(ChipContext* context) {
     return CallTv<TvPlain>(context, context->Services.Tv->TvPulseRegD4);
 }
-inline ChipStatus TvModeService(ChipContext* context, ChipService entry, ModeRecord* mode) {
+inline ChipStatus TvModeService(ChipContext* context, TvWithMode entry, ModeRecord* mode) {
     return CallTv<TvWithMode>(context, entry, mode);
 }
 

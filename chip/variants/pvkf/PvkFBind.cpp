@@ -72,9 +72,9 @@ bool HasLinkedBus0Pins(ChipContext* context) {
 // A TV output service into its operation slot; one the TV output does not provide leaves the
 // slot at the default.
 template <typename Slot>
-void InstallTv(Slot* slot, ChipService entry) {
+void InstallTv(Slot* slot, Slot entry) {
     if (entry != nullptr) {
-        *slot = reinterpret_cast<Slot>(entry);
+        *slot = entry;
     }
 }
 

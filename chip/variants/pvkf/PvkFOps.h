@@ -121,8 +121,7 @@ enum PvkFConfigSlot : uint32_t {
 };
 
 // What the set calls of the TV output and the second output device outside their service
-// tables. Empty until those services provide them: a step that needs an empty one records
-// kChipNotSupported.
+// tables; a test may empty one, and a step that needs an empty one records kChipNotSupported.
 struct PvkFOutsideServices {
     ChipStatus (*SecondDevicePllSearch)(ChipContext*, uint32_t khz);
     ChipStatus (*TvProgramStandardOnlyAlt)(ChipContext*);

@@ -1,6 +1,8 @@
 // The PvkF service table (kind 11) and the helpers its services share.
+#include "chip/detect/DeviceServices.h"
 #include "chip/platform/PlatformAccess.h"
 #include "chip/platform/RegAccess.h"
+#include "chip/tv/TvServices.h"
 #include "chip/variants/pvkf/PvkFAccess.h"
 
 PvkFServiceTable g_pvkFServices = {
@@ -63,8 +65,8 @@ PvkFServiceTable g_pvkFServices = {
 };
 
 PvkFOutsideServices g_pvkFOutside = {
-    .SecondDevicePllSearch = nullptr,
-    .TvProgramStandardOnlyAlt = nullptr,
+    .SecondDevicePllSearch = SecondDevicePllSearch,
+    .TvProgramStandardOnlyAlt = TvProgramStandardOnlyAlt,
 };
 
 namespace pvkf {
