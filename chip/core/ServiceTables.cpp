@@ -17,6 +17,7 @@
 #include "chip/platform/PlatformAccess.h"
 #include "chip/pll/PllServices.h"
 #include "chip/tv/TvEncoderAccess.h"
+#include "chip/variants/pvkg/PvkGServiceTable.h"
 
 BoardServiceTable g_boardServices = {
     .CombineStatus = CombineStatus,
@@ -251,8 +252,6 @@ EdidServiceTable g_edidServices = {
     .GetAspectClasses = GetAspectClasses,
     .GetEdidVersion = GetEdidVersion,
 };
-
-PvkGServiceTable g_pvkGServices = {};
 
 // The PvkF set comes with its own work; until then its bind steps report the chip as not
 // supported.

@@ -7,6 +7,7 @@
 #include "ChipTestBoard.h"
 #include "chip/core/ChipBind.h"
 #include "chip/core/ServiceTables.h"
+#include "chip/variants/pvkg/PvkGServiceTable.h"
 
 namespace chiptest {
 namespace {
