@@ -53,7 +53,7 @@ TEST_F(Binding, PvkEPassesTheProbeButBindsNothing) {
 }
 
 TEST_F(Binding, AnInitialisedContextHoldsItsMarksIdsAndClass) {
-    BoardIdentity identity = Identity(0x0540, 0x87);
+    BoardIdentity identity = Identity(0x0540, 0x07);
     identity.subsystemVendor = 0x1E3D;
     identity.subsystemDevice = 0x0102;
     ChipStatus init = 0;
@@ -68,16 +68,16 @@ TEST_F(Binding, AnInitialisedContextHoldsItsMarksIdsAndClass) {
     EXPECT_EQ(chip.OpSectionHeader[1], 1u);
     EXPECT_EQ(chip.PciIds, 0x05401E3Du);
     EXPECT_EQ(chip.SubsystemIds, 0x01021E3Du);
-    EXPECT_EQ(chip.Revision, 0x87u);
+    EXPECT_EQ(chip.Revision, 0x07u);
     EXPECT_EQ(chip.Capabilities & kCapVgaClass, kCapVgaClass);
     EXPECT_EQ(chip.ControlMask, 0u);
 
-    ChipContext& other = InitOnly(Identity(0x0540, 0x87, 0x038000));
+    ChipContext& other = InitOnly(Identity(0x0540, 0x07, 0x038000));
     EXPECT_EQ(other.Capabilities & kCapVgaClass, 0u);
 }
 
 TEST_F(Binding, ASecondInitialisationKeepsTheMappingsAndLocationOnly) {
-    ChipContext& chip = Bind(Identity(0x0560));
+    ChipContext& chip = Bind(Identity(0x0540));
     const uint32_t handle = chip.RegisterHandle;
     const uintptr_t base = chip.RegisterBase;
     const uint32_t fbHandle = chip.FrameBufferHandle;
@@ -97,7 +97,7 @@ TEST_F(Binding, ASecondInitialisationKeepsTheMappingsAndLocationOnly) {
     EXPECT_EQ(chip.FrameBufferHandle, fbHandle);
     EXPECT_EQ(chip.FrameBufferBase, fbBase);
     EXPECT_EQ(chip.PciLocation.Vendor, kMaker);
-    EXPECT_EQ(chip.PciLocation.Device, 0x0560u);
+    EXPECT_EQ(chip.PciLocation.Device, 0x0540u);
     EXPECT_EQ(chip.FoundDevices, 0u);
     EXPECT_EQ(chip.CurrentMode[0].Width, 0u);
     EXPECT_EQ(chip.CurrentMode[1].PixelClockKhz, 0u);
