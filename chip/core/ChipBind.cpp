@@ -4,6 +4,7 @@
 #include "chip/platform/ApertureRegs.h"
 #include "chip/variants/pvkac/PvkAcOps.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"
+#include "chip/variants/pvkg/PvkGServiceTable.h"
 #include "vga/adapters/ChipIds.h"
 
 namespace {
@@ -39,13 +40,18 @@ struct BindSteps {
 };
 
 // The variants' own map, probe and install steps come with their operation sets; until then
-// a known chip binds and reports itself as not supported. PvkF's stand in its table.
+// a known chip binds and reports itself as not supported. PvkF's and PvkG's stand in their
+// tables.
 BindSteps StepsOf(const ChipContext* context, Variant variant) {
     if (variant == Variant::kPvkA) {
         return {PvkAMapApertures, PvkAProbeBoard, PvkAInstallOpTable};
     }
     if (variant == Variant::kPvkC) {
         return {PvkCMapApertures, PvkCProbeBoard, PvkCInstallOpTable};
+    }
+    if (variant == Variant::kPvkG) {
+        const PvkGServiceTable* pvkG = context->Services.PvkG;
+        return {pvkG->PvkGMapApertures, pvkG->PvkGProbeBoard, pvkG->PvkGInstallOpTable};
     }
     if (variant == Variant::kPvkF) {
         const PvkFServiceTable* pvkF = context->Services.PvkF;

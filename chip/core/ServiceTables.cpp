@@ -18,6 +18,7 @@
 #include "chip/pll/PllServices.h"
 #include "chip/tv/TvEncoderAccess.h"
 #include "chip/tv/TvServices.h"
+#include "chip/variants/pvkg/PvkGServiceTable.h"
 
 BoardServiceTable g_boardServices = {
     .CombineStatus = CombineStatus,
@@ -250,9 +251,7 @@ EdidServiceTable g_edidServices = {
     .GetEdidVersion = GetEdidVersion,
 };
 
-PvkGServiceTable g_pvkGServices = {};
-
-// g_pvkFServices is defined with the PvkF operation set (chip/variants/pvkf).
+// g_pvkFServices and g_pvkGServices are defined with their operation sets (chip/variants).
 
 namespace {
 

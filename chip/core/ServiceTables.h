@@ -283,10 +283,8 @@ struct EdidServiceTable {
     ChipStatus (*GetEdidVersion)(ChipContext*, const uint8_t* block, uint32_t* version);  // 39
 };
 
-// Kind 10: the PvkG operation set, with its work.
-struct PvkGServiceTable {
-    ChipService Slots[93];
-};
+// Kind 10: the PvkG operation set, typed in chip/variants/pvkg/PvkGServiceTable.h.
+struct PvkGServiceTable;
 
 // Kind 11: the PvkF operation set. Its bind steps stand at slots 10 to 12.
 using PvkFService = ChipStatus (*)(ChipContext*);

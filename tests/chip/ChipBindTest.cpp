@@ -7,6 +7,7 @@
 #include "ChipTestBoard.h"
 #include "chip/core/ChipBind.h"
 #include "chip/core/ServiceTables.h"
+#include "chip/variants/pvkg/PvkGServiceTable.h"
 
 namespace chiptest {
 namespace {
@@ -15,6 +16,14 @@ constexpr uint32_t kElevenIds[] = {0x0510, 0x0518, 0x0520, 0x0521, 0x0528, 0x053
                                    0x0531, 0x0540, 0x0550, 0x0551, 0x0560};
 
 class Binding : public ChipBoardTest {};
+
+// A known chip whose bind steps report it unsupported: PvkF's, emptied for the test (the
+// fixture puts the tables back).
+void UnbindPvkF() {
+    g_pvkFServices.PvkFMapApertures = ChipNotSupported;
+    g_pvkFServices.PvkFProbeBoard = ChipNotSupported;
+    g_pvkFServices.PvkFInstallOpTable = ChipNotSupported;
+}
 
 TEST_F(Binding, TheProbeAcceptsTheElevenIdsOfTheMakerOnly) {
     struct Case {
@@ -52,12 +61,12 @@ TEST_F(Binding, PvkEPassesTheProbeButBindsNothing) {
 }
 
 TEST_F(Binding, AnInitialisedContextHoldsItsMarksIdsAndClass) {
-    BoardIdentity identity = Identity(0x0540, 0x87);
+    BoardIdentity identity = Identity(0x0540, 0x07);
     identity.subsystemVendor = 0x1E3D;
     identity.subsystemDevice = 0x0102;
     ChipStatus init = 0;
+    UnbindPvkF();
     ChipContext& chip = InitOnly(identity, &init);
-    // A known chip whose own bind steps are not there yet reports itself unsupported.
     EXPECT_EQ(init, kChipNotSupported);
     EXPECT_EQ(chip.ContextMark, 1300u);
     EXPECT_EQ(chip.ContextMark2, 528u);
@@ -67,16 +76,17 @@ TEST_F(Binding, AnInitialisedContextHoldsItsMarksIdsAndClass) {
     EXPECT_EQ(chip.OpSectionHeader[1], 1u);
     EXPECT_EQ(chip.PciIds, 0x05401E3Du);
     EXPECT_EQ(chip.SubsystemIds, 0x01021E3Du);
-    EXPECT_EQ(chip.Revision, 0x87u);
+    EXPECT_EQ(chip.Revision, 0x07u);
     EXPECT_EQ(chip.Capabilities & kCapVgaClass, kCapVgaClass);
     EXPECT_EQ(chip.ControlMask, 0u);
 
-    ChipContext& other = InitOnly(Identity(0x0540, 0x87, 0x038000));
+    ChipContext& other = InitOnly(Identity(0x0540, 0x07, 0x038000));
     EXPECT_EQ(other.Capabilities & kCapVgaClass, 0u);
 }
 
 TEST_F(Binding, ASecondInitialisationKeepsTheMappingsAndLocationOnly) {
-    ChipContext& chip = Bind(Identity(0x0560));
+    UnbindPvkF();
+    ChipContext& chip = Bind(Identity(0x0540));
     const uint32_t handle = chip.RegisterHandle;
     const uintptr_t base = chip.RegisterBase;
     const uint32_t fbHandle = chip.FrameBufferHandle;
@@ -96,7 +106,7 @@ TEST_F(Binding, ASecondInitialisationKeepsTheMappingsAndLocationOnly) {
     EXPECT_EQ(chip.FrameBufferHandle, fbHandle);
     EXPECT_EQ(chip.FrameBufferBase, fbBase);
     EXPECT_EQ(chip.PciLocation.Vendor, kMaker);
-    EXPECT_EQ(chip.PciLocation.Device, 0x0560u);
+    EXPECT_EQ(chip.PciLocation.Device, 0x0540u);
     EXPECT_EQ(chip.FoundDevices, 0u);
     EXPECT_EQ(chip.CurrentMode[0].Width, 0u);
     EXPECT_EQ(chip.CurrentMode[1].PixelClockKhz, 0u);

@@ -3,6 +3,7 @@
 #include "chip/core/ServiceTables.h"
 #include "chip/i2c/I2cLines.h"
 #include "chip/platform/PlatformAccess.h"
+#include "chip/variants/pvkg/PvkGServiceTable.h"
 #include "standins/core/app/QorTestApi.h"
 
 namespace chiptest {

@@ -1,10 +1,15 @@
 #include "HeadsTestBoard.h"
 
+#include "command/CoreApi.h"
+
 namespace chiptest {
 
 void HeadsBoardTest::SetUp() {
     ChipBoardTest::SetUp();
     chip_ = &Bind(Identity(kPvkG, kPvkGRevision));
+    // PvkG's own map step ran before the fixture made the board's physical ranges known to the
+    // core, and left the core's refusal pending; the heads' tests start from a clean slate.
+    CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
     crtc2_ = std::make_unique<standin::boards::SimCrtc2>(board());
     videoPll_ = std::make_unique<standin::boards::SimVideoPll>(board());
 }

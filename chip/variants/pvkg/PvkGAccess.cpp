@@ -1,0 +1,152 @@
+// Configuration dwords, aperture registers, the DAC's and the VGA's indexed registers and the
+// integrated encoder's, as the PvkG set reads and writes them.
+#include "chip/core/ChipContext.h"
+#include "chip/dac/DacServices.h"
+#include "chip/platform/ApertureRegs.h"
+#include "chip/platform/PlatformAccess.h"
+#include "chip/variants/pvkg/PvkGOps.h"
+#include "chip/variants/pvkg/PvkGServiceTable.h"
+
+namespace pvkg {
+
+uint32_t Config(ChipContext* context, uint32_t offset) {
+    uint32_t value = 0;
+    context->Services.Platform->PciConfigReadDword(context, offset, &value);
+    return value;
+}
+
+void SetConfig(ChipContext* context, uint32_t offset, uint32_t value) {
+    context->Services.Platform->PciConfigWriteDword(context, offset, value);
+}
+
+uint32_t Reg(ChipContext* context, uint32_t offset) {
+    uint32_t value = 0;
+    context->Services.Platform->RegReadDword(context, offset, &value);
+    return value;
+}
+
+void SetReg(ChipContext* context, uint32_t offset, uint32_t value) {
+    context->Services.Platform->RegWriteDword(context, offset, value);
+}
+
+uint8_t RegByte(ChipContext* context, uint32_t offset) {
+    uint8_t value = 0;
+    context->Services.Platform->RegReadByte(context, offset, &value);
+    return value;
+}
+
+void SetRegByte(ChipContext* context, uint32_t offset, uint8_t value) {
+    context->Services.Platform->RegWriteByte(context, offset, value);
+}
+
+uint8_t Dac(ChipContext* context, uint8_t index) {
+    uint8_t value = 0;
+    context->Services.Dac->DacReadIndexed(context, index, &value);
+    return value;
+}
+
+void SetDac(ChipContext* context, uint8_t index, uint8_t value) {
+    context->Services.Dac->DacWriteIndexed(context, index, value);
+}
+
+void UpdateDac(ChipContext* context, uint8_t index, uint8_t clear, uint8_t set) {
+    SetDac(context, index, static_cast<uint8_t>((Dac(context, index) & ~clear) | set));
+}
+
+void UpdateReg(ChipContext* context, uint32_t offset, uint32_t clear, uint32_t set) {
+    SetReg(context, offset, (Reg(context, offset) & ~clear) | set);
+}
+
+namespace {
+
+uint8_t ReadIndexed(ChipContext* context, uint32_t indexPort, uint8_t index) {
+    SetRegByte(context, indexPort, index);
+    return RegByte(context, indexPort + 1);
+}
+
+void WriteIndexed(ChipContext* context, uint32_t indexPort, uint8_t index, uint8_t value) {
+    SetRegByte(context, indexPort, index);
+    SetRegByte(context, indexPort + 1, value);
+}
+
+}  // namespace
+
+uint8_t Sequencer(ChipContext* context, uint8_t index) {
+    return ReadIndexed(context, kRegSequencerIndex, index);
+}
+void SetSequencer(ChipContext* context, uint8_t index, uint8_t value) {
+    WriteIndexed(context, kRegSequencerIndex, index, value);
+}
+uint8_t Crtc(ChipContext* context, uint8_t index) {
+    return ReadIndexed(context, kRegCrtcIndex, index);
+}
+void SetCrtc(ChipContext* context, uint8_t index, uint8_t value) {
+    WriteIndexed(context, kRegCrtcIndex, index, value);
+}
+uint8_t CrtcExt(ChipContext* context, uint8_t index) {
+    return ReadIndexed(context, kRegCrtcExtIndex, index);
+}
+void SetCrtcExt(ChipContext* context, uint8_t index, uint8_t value) {
+    WriteIndexed(context, kRegCrtcExtIndex, index, value);
+}
+
+uint8_t TvReg(ChipContext* context, uint8_t reg) {
+    uint8_t value = 0;
+    PvkG(context).EncoderReadRegs(context, reg, &value, 1);
+    return value;
+}
+
+void SetTvReg(ChipContext* context, uint8_t reg, uint8_t value) {
+    PvkG(context).EncoderWriteRegs(context, reg, &value, 1);
+}
+
+void Wait(ChipContext* context, uint32_t microseconds) { WaitMicroseconds(context, microseconds); }
+
+bool Failed(const ChipContext* context) { return IsChipError(context->Status); }
+
+uint32_t RoutedFlags(const ChipContext* context, uint32_t flags) {
+    if ((context->Capabilities & kPvkGCapBusesSwapped) == 0) {
+        return flags;
+    }
+    const uint32_t analog = flags & (kPvkGAnalog1 | kPvkGAnalog2);
+    if (analog == kPvkGAnalog1 || analog == kPvkGAnalog2) {
+        flags ^= kPvkGAnalog1 | kPvkGAnalog2;
+    }
+    return flags;
+}
+
+bool IsHead2(const ModeRecord* mode) { return (mode->Flags & kPvkGHead2) != 0; }
+
+uint32_t BytesPerPixel(uint32_t depth) {
+    switch (depth) {
+    case 8: return 1;
+    case 15:
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: return 0;
+    }
+}
+
+bool IsPackedFormat(uint32_t depth) {
+    switch (depth) {
+    case 0x20000:
+    case 0x30000:
+    case 0x40000:
+    case 0x50000:
+    case 0x70000:
+    case 0x80000:
+    case 0x90000:
+    case 0xA0000: return true;
+    default: return false;
+    }
+}
+
+uint32_t MemoryTypeBits(const ChipContext* context) { return (context->BiosParams[114] >> 5) & 3; }
+
+uint8_t RatioCode(uint32_t field) {
+    constexpr uint8_t kCodes[8] = {0x13, 0x25, 0x49, 0x12, 0x23, 0x11, 0x11, 0x11};
+    return kCodes[field & 7];
+}
+
+}  // namespace pvkg

@@ -1,0 +1,316 @@
+// PvkG and PvkJ mode checks, memory priorities, mode setting, TV output, monitors and power on
+// the simulated board.
+#include <vector>
+
+#include "PvkGChipBoard.h"
+#include "chip/core/ServiceTables.h"
+#include "chip/crtc/Crtc2Regs.h"
+#include "chip/tv/TvRegisterSets.h"
+
+namespace chiptest {
+namespace {
+
+using Modes = PvkGChipTest;
+
+constexpr uint32_t kHead1Analog = 0x1200000;
+constexpr uint32_t kHead2Analog = 0x8480000;
+
+TEST_F(Modes, ChecksRefuseWhatTheChipCannotShow) {
+    const struct {
+        const char* name;
+        ModeRecord mode;
+        uint32_t outputs;
+        bool memory;  // the memory check, else the clock check
+        ChipStatus expected;
+    } cases[] = {
+        {"head 2 720 x 400", PvkGMode(720, 400, 16, kHead2Analog), 3, true, kChipOk},
+        {"head 2 640 x 399", PvkGMode(640, 399, 16, kHead2Analog), 3, true, kPvkGModeSize},
+        {"24 bpp 6000 wide", PvkGMode(6000, 480, 24, kHead1Analog), 1, true, kPvkGPitch},
+        {"24 bpp 5400 wide", PvkGMode(5400, 480, 24, kHead1Analog), 1, true, kChipOk},
+        {"32 bpp past 16 MB", PvkGMode(4000, 1100, 32, kHead1Analog), 1, true, kPvkGModeMemory},
+        {"second analog absent", PvkGMode(640, 480, 16, 0x8000000), 1, true, kPvkGModeOutput},
+        {"head 2 depth 8", PvkGMode(640, 480, 8, kHead2Analog), 3, true, kPvkGModeDepth},
+        {"head 2 8000 kHz", PvkGMode(720, 480, 16, kHead2Analog), 3, false, kPvkGModeClockLow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChipContext& chip = Init();
+        chip.OutputCapabilities = c.outputs;
+        ModeRecord mode = c.mode;
+        if (!c.memory) {
+            mode.PixelClockKhz = 8000;
+        }
+        EXPECT_EQ(c.memory ? ChipCheckModeMemory(&chip, &mode) : ChipCheckModeClock(&chip, &mode),
+                  c.expected);
+        if (c.expected == kPvkGPitch) {
+            EXPECT_EQ(mode.Pitch, 6016u);
+        }
+        if (c.name[0] == '2' && c.expected == kChipOk) {
+            EXPECT_EQ(mode.Pitch, 5440u);
+        }
+    }
+}
+
+TEST_F(Modes, NarrowHead1ModesRunDoubledAndInterlaceNeedsTvTiming) {
+    ChipContext& chip = Init();
+    ModeRecord narrow = PvkGMode(320, 240, 8, kHead1Analog);
+    narrow.PixelClockKhz = 8000;
+    EXPECT_EQ(ChipCheckModeClock(&chip, &narrow), kChipOk);
+    EXPECT_EQ(narrow.TimingFlags & 0x300, 0x300u);
+    ModeRecord interlaced = PvkGMode(720, 480, 16, kHead2Analog);
+    interlaced.TimingFlags = kTimingInterlaced;
+    EXPECT_EQ(ChipCheckModeClock(&chip, &interlaced), kPvkGModeInterlace);
+
+    ModeRecord centred = PvkGMode(1024, 768, 16, kHead1Analog);
+    centred.VirtualWidth = 1000;
+    EXPECT_EQ(ChipCheckModeMemory(&chip, &centred), kChipOk);
+    EXPECT_EQ(ChipCheckModeClock(&chip, &centred), kChipOk);
+    EXPECT_EQ(centred.EffectiveStart, 32u);
+    EXPECT_EQ(centred.StartOffset, 20u);
+    EXPECT_EQ(centred.Alignment, 8u);
+    EXPECT_EQ(centred.ChipFlags, 0x35u);
+    // A desktop larger on one axis centres only on the other.
+    ModeRecord tall = PvkGMode(1024, 768, 16, kHead1Analog);
+    tall.VirtualWidth = 1000;
+    tall.VirtualHeight = 2000;
+    EXPECT_EQ(ChipCheckModeMemory(&chip, &tall), kChipOk);
+    EXPECT_EQ(tall.EffectiveStart, 32u);
+}
+
+TEST_F(Modes, MemoryPrioritiesOfBothHeadsAndTheirDeadEnds) {
+    ChipContext& chip = Init();
+    const auto priorities = [&chip](const ModeRecord& one, const ModeRecord& two) {
+        uint32_t p1 = 0;
+        uint32_t p2 = 0;
+        uint32_t possible = 9;
+        EXPECT_EQ(PvkGComputeMemoryPriorities(&chip, &one, &two, &p1, &p2, &possible), kChipOk);
+        return std::vector<uint32_t>{p1, p2, possible};
+    };
+    chip.SystemClock.Words[0] = 100000;
+    chip.SystemClock.Words[3] = 0x12u << 16;
+    ModeRecord one = PvkGMode(1024, 768, 16, kHead1Analog);
+    one.PixelClockKhz = 65000;
+    ModeRecord two = PvkGMode(800, 600, 16, kHead2Analog);
+    two.PixelClockKhz = 40000;
+    ModeRecord off2 = two;
+    off2.Flags = 0x180000;
+    ModeRecord off1 = one;
+    off1.Flags = 0x100000;
+    EXPECT_EQ(priorities(one, two), (std::vector<uint32_t>{0x21, 0x44, 1}));
+    EXPECT_EQ(priorities(one, off2), (std::vector<uint32_t>{0x23, 0x30, 1}));
+    EXPECT_EQ(priorities(off1, off2), (std::vector<uint32_t>{0x30, 0x30, 1}));
+    chip.BiosParams[114] = 3;  // memory type 0
+    EXPECT_EQ(priorities(one, two), (std::vector<uint32_t>{0x21, 0x23, 1}));
+
+    // Two heads that take every memory cycle, and a depth without a factor: no answer, no
+    // division by zero.
+    chip.BiosParams[114] = 0x23;
+    chip.SystemClock.Words[0] = 62500;
+    ModeRecord big1 = PvkGMode(1280, 1024, 32, kHead1Analog);
+    big1.PixelClockKhz = 108000;
+    ModeRecord big2 = PvkGMode(1280, 1024, 32, kHead2Analog);
+    big2.PixelClockKhz = 108000;
+    EXPECT_EQ(priorities(big1, big2), (std::vector<uint32_t>{0x37, 0x47, 0}));
+    ModeRecord odd = big1;
+    odd.BitsPerPixel = 12;
+    EXPECT_EQ(priorities(odd, off2), (std::vector<uint32_t>{0x37, 0x47, 0}));
+    ModeRecord fast = big1;
+    fast.PixelClockKhz = 2000000;
+    EXPECT_EQ(priorities(fast, big2), (std::vector<uint32_t>{0x37, 0x47, 0}));
+
+    chip.Status = kChipOk;
+    chip.OutputCapabilities = kPvkGOutDualBandwidth;
+    chip.BiosParams[124] = chip.BiosParams[125] = 6;
+    ModeRecord wide1 = PvkGMode(1024, 768, 32, kHead1Analog);
+    wide1.PixelClockKhz = 37500;
+    ModeRecord wide2 = PvkGMode(800, 600, 16, kHead2Analog);
+    wide2.PixelClockKhz = 30000;
+    EXPECT_EQ(ChipCheckDualHeadBandwidth(&chip, &wide1, &wide2), kPvkGDualBandwidth);
+}
+
+TEST_F(Modes, Head1LoadProgramsTheDacAndReloadsWithoutThePll) {
+    ChipContext& chip = Init();
+    ModeRecord mode = PvkGMode(1024, 768, 16, kHead1Analog);
+    mode.PixelClockKhz = 65000;
+    EXPECT_EQ(ChipSetMode(&chip, &mode), kChipOk);
+    EXPECT_EQ(board().Dac(0x19), 2);
+    EXPECT_EQ(board().Palette(3), (std::array<uint8_t, 3>{24, 12, 24}));
+    EXPECT_EQ(board().Dac(0x1E) & 0x09, 0x09);
+    EXPECT_EQ(board().Dac(0x8A) & 1, 1);
+    EXPECT_EQ(board().Dword(0x3C10) & kCrtc2Bit20, 0u);
+    EXPECT_EQ(board().Dac(0x8B) & 0x0F, 0x0C);
+    EXPECT_EQ(chip.CurrentMode[0].Flags, kHead1Analog);
+    board().ClearLogs();
+    EXPECT_EQ(ChipSetMode(&chip, &mode), kChipOk);
+    EXPECT_TRUE(DacWritesTo(0x4C).empty());
+
+    // A narrow mode runs its pixel PLL at twice the clock and comes back as it was given.
+    ModeRecord narrow = PvkGMode(320, 240, 8, kHead1Analog);
+    narrow.PixelClockKhz = 12587;
+    const ModeRecord given = narrow;
+    EXPECT_EQ(ChipSetMode(&chip, &narrow), kChipOk);
+    EXPECT_NEAR(dac().Khz(PvkGPll::kPixel, 27000), 25175, 200);
+    EXPECT_EQ(board().Dac(0x38), 1);
+    EXPECT_EQ(narrow.Width, given.Width);
+    EXPECT_EQ(narrow.PixelClockKhz, given.PixelClockKhz);
+    EXPECT_EQ(chip.CurrentMode[0].Width, 320u);
+    EXPECT_EQ(chip.CurrentMode[0].TimingFlags & kTimingDoubled, kTimingDoubled);
+
+    // A failure between the doubling and the halving leaves the record as it was given.
+    const auto failTiming = [](ChipContext* context, ModeRecord*) {
+        return SetStatus(context, 0xB0000001);
+    };
+    using TimingFn = ChipStatus (*)(ChipContext*, ModeRecord*);
+    SetServiceSlot(&chip, kServiceKindPvkG, 62,
+                   reinterpret_cast<ChipService>(static_cast<TimingFn>(failTiming)));
+    ModeRecord failing = given;
+    failing.PixelClockKhz = 13000;
+    EXPECT_EQ(ChipSetMode(&chip, &failing), 0xB0000001u);
+    EXPECT_EQ(failing.Width, 320u);
+    EXPECT_EQ(failing.HSync, given.HSync);
+    EXPECT_EQ(failing.PixelClockKhz, 13000u);
+    EXPECT_EQ(failing.TimingFlags & kTimingDoubled, kTimingDoubled);
+}
+
+TEST_F(Modes, Head2RoutesTheSecondCrtcAndSeparatesTheVideoPll) {
+    ChipContext& chip = Init();
+    chip.OutputCapabilities = 3;
+    ModeRecord mode = PvkGMode(800, 600, 16, kHead2Analog);
+    mode.PixelClockKhz = 40000;
+    EXPECT_EQ(ChipSetMode(&chip, &mode), kChipOk);
+    EXPECT_EQ((board().Dword(0x3C10) >> 1) & 3, 3u);
+    EXPECT_EQ(board().Dac(0x8A) & 0x0C, 0x08);
+    EXPECT_EQ(board().Dac(0x8B) & 0xF0, 0xC0);
+    EXPECT_EQ(board().Dac(0xA0) & 0x11, 0x11);
+    EXPECT_NEAR(dac().Khz(PvkGPll::kVideo, 27000), 40000, 250);
+
+    ModeRecord tvClock = mode;
+    tvClock.PixelClockKhz = 27000;
+    EXPECT_EQ(ChipSetMode(&chip, &tvClock), kChipOk);
+    EXPECT_EQ((board().Dword(0x3C10) >> 1) & 3, 1u);
+    EXPECT_NE(board().Dword(0x3C10) & (1u << 14), 0u);
+
+    // A video PLL that takes no setting: the separation stops at the floor.
+    chip.CurrentMode[1] = mode;
+    chip.CurrentMode[1].PixelClockKhz = 25175;
+    board().SetDac(0x4C, 1);
+    board().SetDac(0x4D, 13);
+    board().SetDac(0x8E, 3);
+    board().SetDac(0x8F, 28);
+    const auto noWrite = [](ChipContext* context, uint32_t) { return context->Status; };
+    using WriteFn = ChipStatus (*)(ChipContext*, uint32_t);
+    SetServiceSlot(&chip, kServiceKindPvkG, 46,
+                   reinterpret_cast<ChipService>(static_cast<WriteFn>(noWrite)));
+    EXPECT_EQ(PvkGSeparateVideoPll(&chip), kChipOk);
+    EXPECT_EQ(board().Dac(0x8F), 28);
+}
+
+TEST_F(Modes, TvStandardConnectorAndABoundedStart) {
+    ChipContext& chip = Init();
+    EXPECT_EQ(chip.Ops.TvSetStandard(&chip, 2), kPvkGTvStandard);
+    chip.Status = kChipOk;
+    EXPECT_EQ(chip.Ops.TvSelectConnector(&chip, 1), kPvkGTvConnector);
+    chip.Status = kChipOk;
+    EXPECT_EQ(chip.TvConnector, 0);
+    EXPECT_EQ(board().TvEncoder(0x80), 0);
+    uint8_t connected = 7;
+    EXPECT_EQ(chip.Ops.TvSenseConnection(&chip, &connected), kChipOk);
+    EXPECT_EQ(connected, 0);
+    EXPECT_EQ(dac().ComparatorReads(), 0u);
+
+    ChipContext& later = Init({0x0540, 0x81, PvkGBios()});
+    EXPECT_EQ(later.Ops.TvSelectConnector(&later, 1), kChipOk);
+    EXPECT_EQ(board().TvEncoder(0x80) & 0x40, 0x40);
+
+    // A line counter that never reaches the line stops the start with its own code.
+    crtc2().Freeze(7, 0);
+    const auto lookup1 = [](ChipContext* context, uint8_t, TvRegisterSet1*) { return context->Status; };
+    const auto lookup2 = [](ChipContext* context, uint8_t, uint8_t, TvRegisterSet2*) {
+        return context->Status;
+    };
+    using L1 = ChipStatus (*)(ChipContext*, uint8_t, TvRegisterSet1*);
+    using L2 = ChipStatus (*)(ChipContext*, uint8_t, uint8_t, TvRegisterSet2*);
+    ChipContext& tv = Init({0x0540, 0x81, PvkGBios()});
+    crtc2().Freeze(7, 0);
+    SetServiceSlot(&tv, kServiceKindTv, 43, reinterpret_cast<ChipService>(static_cast<L1>(lookup1)));
+    SetServiceSlot(&tv, kServiceKindTv, 44, reinterpret_cast<ChipService>(static_cast<L2>(lookup2)));
+    // The settings writers of the TV output service, recorded.
+    static int s_writes = 0;
+    const auto writer = [](ChipContext* context, const uint32_t*) {
+        ++s_writes;
+        return context->Status;
+    };
+    using W = ChipStatus (*)(ChipContext*, const uint32_t*);
+    for (uint32_t slot : {52u, 53u, 54u, 55u, 56u, 57u, 60u}) {
+        SetServiceSlot(&tv, kServiceKindTv, slot, reinterpret_cast<ChipService>(static_cast<W>(writer)));
+    }
+    s_writes = 0;
+    EXPECT_EQ(PvkGStartTvOutput(&tv), kPvkGTvLineCounter);
+    EXPECT_EQ(s_writes, 0);
+    EXPECT_EQ(tv.TvState, 0);
+    tv.Status = kChipOk;
+    crtc2().CountPerRead();
+    board().RegWrite32(0x3C1C, 100);
+    EXPECT_EQ(PvkGStartTvOutput(&tv), kChipOk);
+    EXPECT_EQ(tv.TvState, 5);
+    // Mask 0: subcarrier, levels by flags, level, setting 5, window, set-2 variant.
+    EXPECT_EQ(s_writes, 6);
+    EXPECT_NE(board().Dword(0x3C10) & (1u << 12), 0u);
+    EXPECT_EQ(board().TvEncoder(0x82), 0x17);
+}
+
+TEST_F(Modes, EdidCodesAndTheLoadSense) {
+    ChipContext& chip = Init();
+    EXPECT_EQ(PvkGReadMonitorEdid(&chip, 3), kPvkGMonitorCode);
+    chip.Status = kChipOk;
+    // No monitor and no load: a clean status, the record not present, the head off after.
+    dac().SetComparatorReadings({7});
+    EXPECT_EQ(PvkGReadMonitorEdid(&chip, 0), kChipOk);
+    EXPECT_EQ(chip.Monitor[0].Words[0] & kMonitorPresent, 0u);
+    EXPECT_EQ(chip.CurrentMode[0].Flags, 0x100000u);
+
+    const struct {
+        std::vector<uint8_t> readings;
+        uint8_t present;
+    } cases[] = {
+        {{0, 7, 0, 7, 0, 7, 0, 7, 0, 7}, 1},
+        {{0, 7, 0, 7, 0, 7, 0, 7, 7, 7}, 0},
+    };
+    for (const auto& c : cases) {
+        dac().SetComparatorReadings(c.readings);
+        uint8_t present = 9;
+        EXPECT_EQ(PvkGSenseAnalogLoad(&chip, 0, &present), kChipOk);
+        EXPECT_EQ(present, c.present);
+        EXPECT_EQ(chip.TvSense, c.present);
+    }
+}
+
+TEST_F(Modes, PowerCodesAndTheReturnToVga) {
+    ChipContext& chip = Init();
+    board().ClearLogs();
+    EXPECT_EQ(PvkGPowerControl(&chip, 0x80000003), kChipOk);
+    EXPECT_EQ(PvkGPowerControl(&chip, 0x50000000), kChipOk);
+    EXPECT_EQ(PvkGPowerControl(&chip, 0x30000000), kChipOk);
+    EXPECT_TRUE(board().DacWrites().empty());
+
+    chip.Capabilities |= kPvkGCapBusesSwapped;
+    chip.CurrentMode[0].Flags = kHead1Analog;
+    board().SetDac(0xA0, 1);
+    EXPECT_EQ(PvkGPowerControl(&chip, 0x20000001), kChipOk);
+    EXPECT_EQ((board().Dac(0x8B) >> 4) & 3, 1);
+    EXPECT_EQ(board().Dac(0xA0) & 1, 0);
+
+    EXPECT_EQ(ChipRestoreVga(&chip), kChipOk);
+    EXPECT_EQ(board().MiscOutput() & 0x0C, 0);
+    EXPECT_EQ(board().Dac(0x8B), 0);
+    for (const ModeRecord& mode : chip.CurrentMode) {
+        EXPECT_EQ(mode.PixelClockKhz, 0u);
+        EXPECT_EQ(mode.Flags, 0x100000u);
+    }
+    uint32_t khz = 5;
+    EXPECT_EQ(PvkGMeasurePixelPll(&chip, &khz), kChipOk);
+    EXPECT_EQ(khz, 0u);
+}
+
+}  // namespace
+}  // namespace chiptest
