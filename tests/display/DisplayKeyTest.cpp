@@ -395,6 +395,9 @@ TEST_F(DisplayOverlayTest, OverlayBufferIsShownAndHiddenByDirectDraw) {
     const long overlay = Buffer(3, 64, 32, test::kImage | 0x40000000 | 0x80000 | 0x1C00, &library);
     ASSERT_NE(0, overlay);
     const long display = Display();
+    using Update = test::DDrawInterposer::OverlayUpdate;
+    const RECT whole = {0, 0, 64, 32};
+    interposer_.TakeOverlayUpdates();
     // Wine's stand-in overlays are no overlays to DirectDraw: every update is answered here,
     // twice per selection (a refused show hides the overlay, a show after a hide narrows first).
     struct Case {
@@ -411,10 +414,29 @@ TEST_F(DisplayOverlayTest, OverlayBufferIsShownAndHiddenByDirectDraw) {
         interposer_.FailSurfaceCall(test::DDrawInterposer::kUpdateOverlay, c.result, 0, 2);
         EXPECT_EQ(c.error, SelectError(display, overlay));
         EXPECT_EQ(c.shown, Inquire(display, 3006));
+        // Shown or refused, the show asked for the whole buffer at the screen's origin.
+        const std::vector<Update> updates = interposer_.TakeOverlayUpdates();
+        const Update* show = nullptr;
+        for (const Update& update : updates) {
+            if ((update.flags & DDOVER_SHOW) != 0) {
+                show = &update;
+            }
+        }
+        ASSERT_NE(nullptr, show);
+        ASSERT_TRUE(show->hasSource && show->hasDestination);
+        EXPECT_TRUE(EqualRect(&whole, &show->source));
+        EXPECT_TRUE(EqualRect(&whole, &show->destination));
+        if (c.error == 0) {
+            EXPECT_EQ(show, &updates.back()) << "a hide followed the accepted show";
+        }
     }
     interposer_.FailSurfaceCall(test::DDrawInterposer::kUpdateOverlay, DD_OK, 0, 1);
     EXPECT_EQ(0, SelectError(display, 0));
     EXPECT_EQ(0, Inquire(display, 3006));
+    const std::vector<Update> hidden = interposer_.TakeOverlayUpdates();
+    ASSERT_EQ(1u, hidden.size());
+    EXPECT_EQ(static_cast<DWORD>(DDOVER_HIDE), hidden[0].flags);
+    EXPECT_FALSE(hidden[0].hasSource || hidden[0].hasDestination);
     ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
     ASSERT_EQ(1, CoreBufFree(library));
 }
