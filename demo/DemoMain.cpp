@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "demo/DemoDisplay.h"
+#include "demo/DemoHookLutOverlay.h"
 #include "standins/core/app/QorApp.h"
 
 namespace {
@@ -124,6 +125,8 @@ int main() {
     qor::app::ControlSystem(librarySystem & 0xFFFF, 2017, -9999);
     ShowTestImage(librarySystem, "divedu-demo.png", "divedu-demo-zoom.png",
                   "divedu-demo-pan.png");
+    ShowHookLutAndOverlay(librarySystem, "divedu-demo-hook.png", "divedu-demo-lut.png",
+                          "divedu-demo-overlay.png");
     CoreSysFree(librarySystem);
 
     // Provoke an error: more systems than the driver's table holds.

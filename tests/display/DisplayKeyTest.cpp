@@ -9,7 +9,9 @@
 #include "support/DDrawInterposer.h"
 #include "support/LinkedDriver.h"
 #include "display/record/VgaDisplay.h"
+#include "display/window/DisplayWindow.h"
 #include "live/VgaSystem.h"
+#include "vga/buffers/VgaBufferRecord.h"
 #include "vga/driver/VgaDriver.h"
 
 namespace {
@@ -259,6 +261,87 @@ TEST_F(DisplayKeyTest, FreeingADisplayHandsTheHookOnWhileEventsArrive) {
     ASSERT_EQ(1, CoreBufFree(library));
 }
 
+// A selection the window refuses, asked for with the buffer hook on: the hooks stay as they
+// were, none of them counting or naming the display on a buffer it does not show, also while
+// the buffers' events arrive on a thread of the core's. A display without a window fails when
+// its window thread cannot make the window, one with a window on a depth it cannot paint.
+TEST_F(DisplayKeyTest, ARefusedSelectionLeavesNoHookOfTheDisplay) {
+    long shownLibrary = 0, refusedLibrary = 0;
+    const long shown = Image(64, 48, &shownLibrary);
+    const long refused = Image(64, 48, &refusedLibrary);
+    struct Events {
+        long libraries[2];
+        volatile LONG stop;
+        static DWORD WINAPI Run(void* data) {
+            auto* self = static_cast<Events*>(data);
+            while (self->stop == 0) {
+                for (long library : self->libraries) {
+                    CoreBufNotifyModified(library, 0, 0, 8, 8);
+                }
+                Sleep(1);
+            }
+            return 0;
+        }
+    } events = {{shownLibrary, refusedLibrary}, 0};
+    HANDLE thread = CreateThread(nullptr, 0, &Events::Run, &events, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    struct Case {
+        const char* what;
+        long otherShows;  // the buffer a second display shows with its hook
+        long ownShows;    // the buffer the display shows before the refused selection
+    } cases[] = {
+        {"nothing shown", 0, 0},
+        {"the refused buffer hooked by another display", refused, 0},
+        {"another buffer shown", 0, shown},
+        {"another buffer shown with a shared hook", shown, shown},
+    };
+    VgaSystem* system = DriverSingleton->FindSystem(local_);
+    VgaBufferRecord* refusedRecord = static_cast<VgaBufferRecord*>(system->GetBuffer(refused));
+    ASSERT_NE(nullptr, refusedRecord);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long display = Display();
+        const long other = Display();
+        for (long d : {display, other}) {
+            ASSERT_EQ(1, commands_.ControlDisplay(local_, d, 3096, -9997));
+        }
+        if (c.otherShows != 0) {
+            ASSERT_EQ(1, Select(other, c.otherShows));
+        }
+        if (c.ownShows != 0) {
+            ASSERT_EQ(1, Select(display, c.ownShows));
+        }
+        const long hooksOfShown = Hooks(shownLibrary);
+        const long hooksOfRefused = Hooks(refusedLibrary);
+        DisplayWindow* window = Record(display)->window_;
+        if (c.ownShows == 0) {
+            ASSERT_TRUE(UnregisterClassA(window->className_, window->classInstance_));
+        } else {
+            refusedRecord->bitsPerPixel_ = 12;
+        }
+        EXPECT_EQ(3, Select(display, refused));
+        EXPECT_EQ(2630, Error());
+        refusedRecord->bitsPerPixel_ = 8;
+        EXPECT_EQ(c.ownShows, Inquire(display, 3006));
+        EXPECT_EQ(hooksOfShown, Hooks(shownLibrary));
+        EXPECT_EQ(hooksOfRefused, Hooks(refusedLibrary));
+
+        // The hooks go with the displays that show their buffers, in either order.
+        ASSERT_EQ(1, Select(other, 0));
+        EXPECT_EQ(0, Hooks(refusedLibrary));
+        EXPECT_EQ(c.ownShows != 0 ? 1 : 0, Hooks(shownLibrary));
+        ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+        EXPECT_EQ(0, Hooks(shownLibrary));
+        ASSERT_EQ(1, commands_.FreeDisplay(local_, other));
+    }
+    InterlockedExchange(&events.stop, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+    CloseHandle(thread);
+    for (long library : {shownLibrary, refusedLibrary}) {
+        ASSERT_EQ(1, CoreBufFree(library));
+    }
+}
+
 TEST_F(DisplayKeyTest, LutOfTheCoresDisplay) {
     const long display = Display();
     long lut = 0;
@@ -312,6 +395,9 @@ TEST_F(DisplayOverlayTest, OverlayBufferIsShownAndHiddenByDirectDraw) {
     const long overlay = Buffer(3, 64, 32, test::kImage | 0x40000000 | 0x80000 | 0x1C00, &library);
     ASSERT_NE(0, overlay);
     const long display = Display();
+    using Update = test::DDrawInterposer::OverlayUpdate;
+    const RECT whole = {0, 0, 64, 32};
+    interposer_.TakeOverlayUpdates();
     // Wine's stand-in overlays are no overlays to DirectDraw: every update is answered here,
     // twice per selection (a refused show hides the overlay, a show after a hide narrows first).
     struct Case {
@@ -328,10 +414,29 @@ TEST_F(DisplayOverlayTest, OverlayBufferIsShownAndHiddenByDirectDraw) {
         interposer_.FailSurfaceCall(test::DDrawInterposer::kUpdateOverlay, c.result, 0, 2);
         EXPECT_EQ(c.error, SelectError(display, overlay));
         EXPECT_EQ(c.shown, Inquire(display, 3006));
+        // Shown or refused, the show asked for the whole buffer at the screen's origin.
+        const std::vector<Update> updates = interposer_.TakeOverlayUpdates();
+        const Update* show = nullptr;
+        for (const Update& update : updates) {
+            if ((update.flags & DDOVER_SHOW) != 0) {
+                show = &update;
+            }
+        }
+        ASSERT_NE(nullptr, show);
+        ASSERT_TRUE(show->hasSource && show->hasDestination);
+        EXPECT_TRUE(EqualRect(&whole, &show->source));
+        EXPECT_TRUE(EqualRect(&whole, &show->destination));
+        if (c.error == 0) {
+            EXPECT_EQ(show, &updates.back()) << "a hide followed the accepted show";
+        }
     }
     interposer_.FailSurfaceCall(test::DDrawInterposer::kUpdateOverlay, DD_OK, 0, 1);
     EXPECT_EQ(0, SelectError(display, 0));
     EXPECT_EQ(0, Inquire(display, 3006));
+    const std::vector<Update> hidden = interposer_.TakeOverlayUpdates();
+    ASSERT_EQ(1u, hidden.size());
+    EXPECT_EQ(static_cast<DWORD>(DDOVER_HIDE), hidden[0].flags);
+    EXPECT_FALSE(hidden[0].hasSource || hidden[0].hasDestination);
     ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
     ASSERT_EQ(1, CoreBufFree(library));
 }

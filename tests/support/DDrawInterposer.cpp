@@ -365,6 +365,17 @@ public:
     }
     STDMETHOD(UpdateOverlay)(LPRECT sourceRect, LPDIRECTDRAWSURFACE destination, LPRECT rect,
                              DWORD flags, LPDDOVERLAYFX fx) override {
+        if (Active != nullptr) {
+            DDrawInterposer::OverlayUpdate update = {sourceRect != nullptr, {0, 0, 0, 0},
+                                                     rect != nullptr, {0, 0, 0, 0}, flags};
+            if (sourceRect != nullptr) {
+                update.source = *sourceRect;
+            }
+            if (rect != nullptr) {
+                update.destination = *rect;
+            }
+            Active->overlayUpdates_.push_back(update);
+        }
         HRESULT result;
         if (Intercepted(DDrawInterposer::kUpdateOverlay, &result)) {
             return result;
@@ -926,6 +937,12 @@ int DDrawInterposer::LiveSurfaces() { return static_cast<int>(LiveSurfaceCount);
 
 void DDrawInterposer::FailSurfaceCall(int calls, HRESULT result, DWORD caps, int count) {
     callFailures_.push_back(CallFailure{calls, result, caps, count});
+}
+
+std::vector<DDrawInterposer::OverlayUpdate> DDrawInterposer::TakeOverlayUpdates() {
+    std::vector<OverlayUpdate> taken;
+    taken.swap(overlayUpdates_);
+    return taken;
 }
 
 bool DDrawInterposer::LoseSurface(IDirectDrawSurface* surface, int relosses) {

@@ -91,6 +91,16 @@ public:
     // Calls that reached a wrapped surface (SurfaceCall bits summed), and its Restore calls.
     int SurfaceCalls(int calls) const;
     int RestoreCalls() const { return restoreCalls_; }
+    // An UpdateOverlay call on a wrapped surface, answered here or by Wine.
+    struct OverlayUpdate {
+        bool hasSource;
+        RECT source;
+        bool hasDestination;
+        RECT destination;
+        DWORD flags;
+    };
+    // The UpdateOverlay calls in order, since the interposer was made or last asked.
+    std::vector<OverlayUpdate> TakeOverlayUpdates();
     // Wrapped surfaces not yet destroyed, attached back buffers included.
     static int LiveSurfaces();
     // Video-memory requests are made in system memory, overlays as off-screen surfaces.
@@ -161,6 +171,7 @@ public:
     std::vector<CallFailure> callFailures_;
     int surfaceCalls_[5] = {0, 0, 0, 0, 0};
     int restoreCalls_ = 0;
+    std::vector<OverlayUpdate> overlayUpdates_;
     std::vector<Device> devices_;
     int enumerationDepth_ = 0;
     int createCalls_[2] = {0, 0};  // outside, inside
