@@ -348,6 +348,10 @@ TEST_F(DisplayLifetimeTest, TheOverlayMaskPassChangesOnlyEntriesOfTheOverlaysCol
     window->overlayKeyRecord_ = &key;
     InvalidateRect(window->window_, nullptr, FALSE);
     UpdateWindow(window->window_);
+    // The update may return while the window thread still draws a paint it had already taken;
+    // a sent message is handled only after that paint, so the fields stay until it is done.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window->window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
     window->overlayBuffer_ = nullptr;
     window->overlayKeyRecord_ = keptKey;
     for (uint32_t word : info.guard) {
