@@ -4,4 +4,5 @@ target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDispla
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayHooks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayKeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayBuffers.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseHardwareView.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseHardwareView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseUserWindows.cpp)

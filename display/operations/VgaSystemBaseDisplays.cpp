@@ -217,6 +217,9 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         // A deselect always takes the buffer out of the window, also after an error of the
         // same call: the ids are cleared, and a window still painting the buffer would read
         // it after it is freed.
+        if (w->selectState_ == kSelectUserWindowDisplayed) {
+            RemoteSelectInWindow(record, nullptr, w->userWindow_, rec);
+        }
         long saved = 0;
         w->Control(3055, -9999, 1, &saved);
         UnhookShownBuffer(record);
@@ -226,11 +229,6 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         w->Control(3055, saved, 1, nullptr);
         record->selectedBuffer_ = 0;
         record->libraryBufferIdOfSelected_ = 0;
-        return 1;
-    }
-    if (window != 0) {
-        // Showing in the user's windows comes with their subclassing, which is not built.
-        rec.SetError(kErrCannotDisplay);
         return 1;
     }
     const bool first = record->selectedBuffer_ == 0;
@@ -244,7 +242,12 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         }
         w->Control(3055, -9999, 1, &saved);
     }
-    const long shown = w->SelectInOwnWindow(target);
+    // A failed selection into the user's window stops here: no window of the driver's own
+    // is opened in its place.
+    const long shown = window != 0 && !RemoteSelectInWindow(record, target,
+                                                             reinterpret_cast<HWND>(window), rec)
+                           ? 0
+                           : w->SelectInOwnWindow(target);
     if (shown != 1) {
         rec.SetError(kErrCannotDisplay);
     }

@@ -16,3 +16,5 @@ target_sources(divedu_objs PRIVATE
 include(${CMAKE_CURRENT_LIST_DIR}/geometry/Geometry.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/image/Image.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/hooks/Hooks.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/subclass/Subclass.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/tracking/Tracking.cmake)

@@ -325,7 +325,8 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
     long applied = 0;
     if (ControlView(type, value, repaint, previous, &applied) ||
         ControlComposition(type, value, repaint, previous, &applied) ||
-        ControlWindowState(type, value, repaint, previous, &applied)) {
+        ControlWindowState(type, value, repaint, previous, &applied) ||
+        ControlTracking(type, value, previous, &applied)) {
         return applied;
     }
     return 0;
@@ -463,7 +464,7 @@ long DisplayWindow::Inquire(long type, void* result) {
     case 3195: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMaxOverlayStretch : 0; break;
     case 3196: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMinOverlayStretch : 0; break;
     default:
-        if (InquireHook(type, &value)) {
+        if (InquireHook(type, &value) || InquireTracking(type, &value)) {
             break;
         }
         Put(result, 0);

@@ -42,3 +42,7 @@ add_dependencies(display_control_test divedu_resources)
 divedu_add_test(display_key_test WHITEBOX SOURCES display/DisplayKeyTest.cpp
     ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(display_key_test divedu_resources)
+# Displays in the application's own windows: subclassing, MDI and automatic child displays,
+# shared and foreign-subclassed windows, and races of those windows against command threads.
+divedu_add_test(display_user_window_test SOURCES display/DisplayUserWindowTest.cpp LIBS qor_app
+    LOCKS desktop)

@@ -70,6 +70,11 @@ public:
     long HookDisplayFunction(long display, long hookType, void* function, void* userData, void* callerAddress, ErrorRecord& rec);
     long SelectDisplayWindow(long display, long buffer, long window, long windowFlag, ErrorRecord& rec);
     long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
+    // Selects the buffer (null: deselects) into the user's window; false after recording 263
+    // (266 when deselecting).
+    bool RemoteSelectInWindow(VgaDisplay* record, VgaBufferRecord* buffer, HWND window,
+                              ErrorRecord& rec);
+    long RemoteSelectInWindowRequest(CommandContext& context, ErrorRecord& rec);
     // The maker's display drivers pan and zoom the desktop itself; 1 when done, 0 after
     // recording an error.
     long HardwarePan(VgaDisplay* record, long x, long y, ErrorRecord& rec);
