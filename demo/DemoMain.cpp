@@ -124,6 +124,7 @@ int main() {
     qor::app::ControlSystem(librarySystem & 0xFFFF, 2017, -9999);
     ShowTestImage(librarySystem, "divedu-demo.png", "divedu-demo-zoom.png",
                   "divedu-demo-pan.png");
+    ShowInUserWindow(librarySystem, "divedu-demo-mdi.png");
     CoreSysFree(librarySystem);
 
     // Provoke an error: more systems than the driver's table holds.

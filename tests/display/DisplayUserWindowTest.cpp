@@ -11,6 +11,7 @@
 
 #include "command/RemoteRequest.h"
 #include "standins/core/app/CommandPacket.h"
+#include "standins/hooks/StandinHooksTest.h"
 
 namespace {
 
@@ -361,6 +362,49 @@ TEST_F(DisplayUserWindowTest, MessagesTheControlsRefuseAndTheEventsOfTheTopLevel
     // The spy stays; the driver's procedure under it is pending until the client goes.
     SetWindowLongPtrA(mdi.client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_clientOriginal));
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+std::string HookLog() {
+    char text[4096] = {};
+    DurezareTestLog(text, sizeof(text));
+    return text;
+}
+
+TEST_F(DisplayUserWindowTest, TrackingRegistersWithTheHookDllWhileTheWindowIsShown) {
+    HWND user = UserWindow();
+    const long display = Display();
+    ASSERT_EQ(1, Control(display, 3102, -9997));
+    DurezareTestClearLog();
+    const int registrations = DurezareTestRegistrations();
+    ASSERT_EQ(1, SelectIn(display, buffer_, user));
+    if (Inquire(display, 3121) != -9997) {
+        GTEST_SKIP() << "no DirectDraw clipper on this desktop: the window is not tracked";
+    }
+    EXPECT_EQ(registrations + 1, DurezareTestRegistrations());
+    const std::string opened = HookLog();
+    EXPECT_NE(std::string::npos, opened.find("register 0x47\n")) << opened;
+    EXPECT_NE(std::string::npos, opened.find("set 5 0 1\n")) << opened;
+    ASSERT_EQ(1, Control(display, 3170, 25));
+    EXPECT_EQ(25, Inquire(display, 3170));
+    // Alt alone: pseudo-live while it is down, option 7 set to 1, then 0 on its release.
+    DurezareTestClearLog();
+    SetForegroundWindow(user);
+    SetFocus(user);
+    keybd_event(VK_MENU, 0, 0, 0);
+    Pump(50);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    Pump(50);
+    const std::string keys = HookLog();
+    EXPECT_NE(std::string::npos, keys.find("set 7 1 0\n")) << keys;
+    EXPECT_NE(std::string::npos, keys.find("set 7 0 0\n")) << keys;
+    DurezareTestClearLog();
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(-9999, Inquire(display, 3121));
+    const std::string closed = HookLog();
+    EXPECT_NE(std::string::npos, closed.find("set 5 1 1\nunregister\n")) << closed;
+    EXPECT_EQ(registrations, DurezareTestRegistrations());
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    DestroyWindow(user);
 }
 
 TEST_F(DisplayUserWindowTest, ManyCyclesLeaveTheWindowAndTheListsAsTheyWere) {

@@ -458,6 +458,7 @@ void DisplayWindow::TrackWindowDrag(long dragging, long repaint, long displayDra
 }
 
 bool DisplayWindow::ControlTracking(long type, long value, long* previous, long* applied) {
+    *applied = 1;
     switch (type) {
     case 3084:
         if (previous != nullptr) {
