@@ -48,7 +48,91 @@ int32_t TwoIntegers(const qor::app::Commands& commands, uint32_t code, long syst
     return commands.Send(packet) ? packet.Status() : qor::kStatusFailed;
 }
 
+void Pump(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+LRESULT CALLBACK DemoFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefFrameProcA(window, FindWindowExA(window, nullptr, "MDIClient", nullptr), message,
+                         wParam, lParam);
+}
+
+LRESULT CALLBACK DemoChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
 }  // namespace
+
+void ShowInUserWindow(long librarySystem, const char* pngFile) {
+    const long system = qor::LocalNumberOf(librarySystem);
+    const qor::app::Commands commands;
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA c = {};
+    c.hInstance = instance;
+    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    c.lpfnWndProc = DemoFrameProc;
+    c.lpszClassName = "DiveduDemoFrame";
+    RegisterClassA(&c);
+    c.lpfnWndProc = DemoChildProc;
+    c.lpszClassName = "DiveduDemoChild";
+    RegisterClassA(&c);
+    c.lpfnWndProc = DefWindowProcA;
+    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    c.lpszClassName = "DiveduDemoImage";
+    RegisterClassA(&c);
+    HWND frame = CreateWindowExA(0, "DiveduDemoFrame", "The demo's own window",
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40, 480,
+                                 400, nullptr, nullptr, instance, nullptr);
+    CLIENTCREATESTRUCT ccs = {nullptr, 1000};
+    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE,
+                                  0, 0, 0, 0, frame, nullptr, instance, &ccs);
+    RECT area = {0, 0, 0, 0};
+    GetClientRect(frame, &area);
+    MoveWindow(client, 0, 0, area.right, area.bottom, TRUE);
+    MDICREATESTRUCTA mcs = {"DiveduDemoChild", "MDI child", instance, 10, 10, 380, 310, 0, 0};
+    HWND child = reinterpret_cast<HWND>(
+        SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+    GetClientRect(child, &area);
+    HWND image = CreateWindowExA(0, "DiveduDemoImage", nullptr, WS_CHILD | WS_VISIBLE, 0, 0,
+                                 area.right, area.bottom, child, nullptr, instance, nullptr);
+    long buffer = 0;
+    CoreBufAllocBands(librarySystem, 3, kWidth, kHeight, 8, 0x4 | 0x1000, &buffer);
+    int32_t host = 0;
+    int32_t bottomUp = 0;
+    CoreBufInquire(buffer, static_cast<long>(0x80000000u), &host);
+    CoreBufInquire(buffer, 5040, &bottomUp);
+    if (buffer != 0 && host != 0 && image != nullptr) {
+        DrawTestImage(reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(host)),
+                      (kWidth * 3 + 3) / 4 * 4, bottomUp == -9997);
+        const qor::app::DisplayAllocation display =
+            commands.AllocDisplay(system, "M_DEFAULT", 1, 0);
+        qor::Packet700 packet(0x040C, 3, static_cast<uint32_t>(system));
+        packet.PutId(0, display.id);
+        packet.PutId(1, qor::LocalNumberOf(buffer));
+        packet.PutInt(2, static_cast<long>(reinterpret_cast<uintptr_t>(image)));
+        const int32_t selected = commands.Send(packet) ? packet.Status() : qor::kStatusFailed;
+        std::printf("%-36s -> %d\n", "OP_DISP_SELECT_WINDOW (MDI child)", selected);
+        InvalidateRect(frame, nullptr, TRUE);
+        Pump(500);
+        Screenshot(frame, pngFile);
+        commands.SelectDisplay(system, display.id, 0);
+        commands.FreeDisplay(system, display.id);
+    }
+    if (buffer != 0) {
+        CoreBufFree(buffer);
+    }
+    DestroyWindow(frame);
+    Pump(50);
+}
 
 void ShowTestImage(long librarySystem, const char* pngFile, const char* zoomFile,
                    const char* panFile) {

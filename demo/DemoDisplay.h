@@ -7,3 +7,7 @@
 // (`zoomFile`) and pans it by (40, 30) (`panFile`).
 void ShowTestImage(long librarySystem, const char* pngFile, const char* zoomFile,
                    const char* panFile);
+
+// Shows the test image in a window of the demo's own (a child window in an MDI child of a
+// frame), the driver subclassing it, and writes what the frame shows to `pngFile`.
+void ShowInUserWindow(long librarySystem, const char* pngFile);

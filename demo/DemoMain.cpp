@@ -127,6 +127,7 @@ int main() {
                   "divedu-demo-pan.png");
     ShowHookLutAndOverlay(librarySystem, "divedu-demo-hook.png", "divedu-demo-lut.png",
                           "divedu-demo-overlay.png");
+    ShowInUserWindow(librarySystem, "divedu-demo-mdi.png");
     CoreSysFree(librarySystem);
 
     // Provoke an error: more systems than the driver's table holds.

@@ -6,4 +6,5 @@ target_sources(divedu_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDispla
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseDisplayBuffers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseHardwareView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseCapture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseExternalSelect.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseExternalSelect.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemBaseUserWindows.cpp)

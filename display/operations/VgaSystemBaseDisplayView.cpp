@@ -148,6 +148,8 @@ long VgaSystemBase::ExecuteRemoteFunction(CommandContext& context, ErrorRecord& 
         }
         return 1;
     }
+    case 0x6003:
+        return RemoteSelectInWindowRequest(context, rec);
     case 0x6004:
         return ControlDisplay(context.GetIdParam(0), context.GetIntParam(1),
                               context.GetIntParam(2), rec);

@@ -221,6 +221,8 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         w->Inquire(3174, &state);
         if (state == kSelectExternalDisplayed) {
             RemoteSelectWithoutWindow(display, 0, nullptr, rec);
+        } else if (w->selectState_ == kSelectUserWindowDisplayed) {
+            RemoteSelectInWindow(record, nullptr, w->userWindow_, rec);
         }
         long saved = 0;
         w->Control(3055, -9999, 1, &saved);
@@ -231,11 +233,6 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         w->Control(3055, saved, 1, nullptr);
         record->selectedBuffer_ = 0;
         record->libraryBufferIdOfSelected_ = 0;
-        return 1;
-    }
-    if (window != 0) {
-        // Showing in the user's windows comes with their subclassing, which is not built.
-        rec.SetError(kErrCannotDisplay);
         return 1;
     }
     const bool first = record->selectedBuffer_ == 0;
@@ -255,7 +252,12 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
                                                     CORE_KIND_BUFFER, target->Id());
     }
     FollowSelectedBuffer(record, target->libraryBufferId_, rec);
-    const long shown = w->SelectInOwnWindow(target);
+    // A failed selection into the user's window stops here: no window of the driver's own
+    // is opened in its place.
+    const long shown = window != 0 && !RemoteSelectInWindow(record, target,
+                                                             reinterpret_cast<HWND>(window), rec)
+                           ? 0
+                           : w->SelectInOwnWindow(target);
     if (shown != 1) {
         rec.SetError(kErrCannotDisplay);
     }

@@ -10,7 +10,9 @@ DisplayWindow* g_head = nullptr;
 DisplayWindow* g_tail = nullptr;
 long g_count = 0;
 
-void Unlink(DisplayWindow* display) {
+}  // namespace
+
+void UnlinkFromDisplayList(DisplayWindow* display) {
     if (!display->listed_) {
         return;
     }
@@ -29,7 +31,12 @@ void Unlink(DisplayWindow* display) {
     display->listed_ = false;
     --g_count;
 }
+
+namespace {
+void Unlink(DisplayWindow* display) { UnlinkFromDisplayList(display); }
 }  // namespace
+
+DisplayWindow* DisplayListHead() { return g_head; }
 
 void AddToDisplayList(DisplayWindow* display) {
     ScopedLock lock(DisplayListLock);
@@ -59,11 +66,52 @@ DisplayWindow* FindDisplayByWindow(HWND window) {
     }
     ScopedLock lock(DisplayListLock);
     for (DisplayWindow* d = g_head; d != nullptr; d = d->nextDisplay_) {
-        if (d->window_ == window) {
+        if (d->topLevelWindow_ == window || d->containerWindow_ == window) {
             return d;
         }
     }
-    return nullptr;
+    DisplayWindow* last = nullptr;
+    for (DisplayWindow* d = g_head; d != nullptr; d = d->nextDisplay_) {
+        if (d->frameWindow_ == window || d->window_ == window) {
+            last = d;
+        }
+    }
+    return last;
+}
+
+DisplayWindow* EnterProcedure(HWND window, volatile LONG DisplayWindow::*counter) {
+    ScopedLock lock(DisplayListLock);
+    DisplayWindow* display = FindDisplayByWindow(window);
+    if (display != nullptr) {
+        InterlockedIncrement(&(display->*counter));
+    }
+    return display;
+}
+
+bool LeaveProcedure(DisplayWindow* display, volatile LONG DisplayWindow::*counter,
+                    HMODULE* hold) {
+    ScopedLock lock(DisplayListLock);
+    ScopedLock pending(PendingUnsubclassLock);
+    if (counter != nullptr && display->*counter > 0) {
+        InterlockedDecrement(&(display->*counter));
+    }
+    if (!display->Idle() || display->pendingListed_) {
+        return false;
+    }
+    if (display->pinnedModule_ != nullptr && (display->pinFlags_ & 3) == 3) {
+        display->pinFlags_ &= ~2u;
+        *hold = display->pinnedModule_;
+        display->pinnedModule_ = nullptr;
+        // An automatic child display whose hold was due has no owner left to free it.
+        if ((display->childDisplayFlags_ & 2) != 0) {
+            display->deletePending_ = -9997;
+        }
+    }
+    if (display->DeletePendingSet()) {
+        Unlink(display);
+        return true;
+    }
+    return false;
 }
 
 DisplayWindow* EnterShowMain(HWND window) {
@@ -77,10 +125,11 @@ DisplayWindow* EnterShowMain(HWND window) {
 
 bool LeaveShowMain(DisplayWindow* display) {
     ScopedLock lock(DisplayListLock);
+    ScopedLock pending(PendingUnsubclassLock);
     if (display->useCountShowMain_ > 0) {
         InterlockedDecrement(&display->useCountShowMain_);
     }
-    if (display->useCountShowMain_ == 0 && display->DeletePendingSet()) {
+    if (display->Idle() && !display->pendingListed_ && display->DeletePendingSet()) {
         Unlink(display);
         return true;
     }
@@ -89,7 +138,8 @@ bool LeaveShowMain(DisplayWindow* display) {
 
 bool TakeForDelete(DisplayWindow* display) {
     ScopedLock lock(DisplayListLock);
-    if (display->useCountShowMain_ == 0) {
+    ScopedLock pending(PendingUnsubclassLock);
+    if (display->Idle() && !display->pendingListed_) {
         Unlink(display);
         return true;
     }

@@ -410,6 +410,14 @@ DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window) {
     HANDLE thread = nullptr;
     // The vertical-sync thread uses the system's device: it ends before the system can go.
     window->HookFunction(0x4000009, nullptr, nullptr);
+    // A user window is given back now, on this thread: a procedure still running on the
+    // object keeps it only until it leaves, and later messages go to the user's procedure.
+    if (window->userWindow_ != nullptr) {
+        if ((window->childDisplayFlags_ & 4) != 0) {
+            window->ReleaseChildDisplays();
+        }
+        window->CloseWindow(1, 1);
+    }
     if (window->windowThread_ != nullptr && GetCurrentThreadId() != window->windowThreadId_) {
         DuplicateHandle(GetCurrentProcess(), window->windowThread_, GetCurrentProcess(), &thread,
                         SYNCHRONIZE, FALSE, 0);

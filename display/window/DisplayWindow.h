@@ -19,6 +19,11 @@
 
 #include <cstdint>
 
+// windowsx.h's macro of that name would take DisplayWindow::SubclassWindow.
+#ifdef SubclassWindow
+#undef SubclassWindow
+#endif
+
 class DDrawClipper;
 class DdBlitter;
 class ErrorRecord;
@@ -211,6 +216,51 @@ public:
     // procedure call deletes it.
     bool DeletePendingSet() const { return deletePending_ == -9997; }
 
+    // --- User windows (subclass/): selection, subclassing, the hook procedures' bodies, the
+    // automatic child displays of an MDI client
+    long SelectInUserWindow(VgaBufferRecord* buffer, HWND userWindow);
+    long OpenUserWindow(HWND userWindow);
+    void SubclassUserWindows();
+    long UnsubclassUserWindows();
+    WNDPROC SubclassWindow(int role, HWND window, WNDPROC newProc, WNDPROC driverProc);
+    WNDPROC GetOriginalWndProc(HWND window) const;
+    WNDPROC GetPendingWndProc(HWND window) const;
+    bool HasPendingWindow(HWND window) const;
+    bool RemovePendingWindowEntry(HWND window);
+    static LRESULT CallOriginalWndProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam,
+                                       LPARAM lParam);
+    void CreateChildDisplays();
+    DisplayWindow* CreateChildDisplay(HWND child);
+    void ReleaseChildDisplays();
+    void SetPalettePriority(HWND topLevel, HWND activeFrame);
+    void RealizePaletteOn(HWND window);
+    void ReportIconicChange(HWND window, long type, long mode);
+    void OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam, LPARAM& lParam,
+                          WNDPROC& slot, LRESULT& result);
+    void OnHookMDIFrameMessage(HWND window, UINT& message, WPARAM& wParam, LPARAM& lParam,
+                               WNDPROC& slot, LRESULT& result);
+    void OnHookParentWndMessage(HWND window, UINT& message, WPARAM& wParam, LPARAM& lParam,
+                                WNDPROC& slot, LRESULT& result);
+    void OnHookMDIClientMessage(HWND window, UINT& message, WPARAM& wParam, LPARAM& lParam,
+                                WNDPROC& slot, LRESULT& result);
+    // True when no exported window procedure runs on the object.
+    bool Idle() const {
+        return useCountShowMain_ == 0 && useCountHookWnd_ == 0 && useCountHookMdiFrame_ == 0 &&
+               useCountHookParent_ == 0 && useCountHookMdiClient_ == 0;
+    }
+
+    // --- Window tracking through the system-hook DLL (tracking/)
+    void RegisterTracking();
+    void UnregisterTracking();
+    long MessageWndHookProc(uint32_t hookBit, uint8_t* event, const uint32_t* registration);
+    void HandleClipListChange(uint32_t hookBit, uint8_t* event, const uint32_t* registration);
+    void ReportClipChange(const RGNDATA* clipList, long mode, long forced, long phase);
+    void TrackWindowDrag(long dragging, long repaint, long displayDragged);
+    void SwitchDragFullWindows(long on);
+    // Controls 3084 and 3170, inquiries 3121 and 3170; false for other types.
+    bool ControlTracking(long type, long value, long* previous, long* applied);
+    bool InquireTracking(long type, long* value);
+
     // --- Fields (names after the specification's; see DisplayWindow.cpp for the defaults)
     uint32_t osMajorVersion_ = 0, osMinorVersion_ = 0, osBuildNumber_ = 0, osPlatform_ = 0;
     DisplayWindow* nextDisplay_ = nullptr;
@@ -359,10 +409,6 @@ public:
     RGNDATA* clipBufB_ = nullptr;
     DWORD clipBufBSize_ = 0;
     long clipMode_ = 1;
-    // The forced-pseudo mark of the last clip event (inquiry 3158).
-    uint8_t clipPseudoFlag_ = 0;
-    // The top-level window is a Visual Basic MDI form, which is not subclassed (inquiry 3205).
-    uint8_t thunderMdiTopLevel_ = 0;
     // ClipBufC, which inquiry 3157 hands out; freed with the object.
     struct ClipBufferOwner {
         RGNDATA* data = nullptr;
@@ -442,6 +488,39 @@ public:
     // display block (offsets 0-44) and the window block (4-48).
     void SetImageInfo(int displayOffset, uintptr_t value);
 
+    // User windows: the hook procedures' counters, the saved and the pending procedures by
+    // role (user, top-level, container, frame), the module hold (bit 0 of PinFlags: hold while
+    // subclassed; bit 1: its release is due).
+    volatile LONG useCountHookWnd_ = 0, useCountHookMdiFrame_ = 0, useCountHookParent_ = 0,
+                  useCountHookMdiClient_ = 0;
+    WNDPROC originalProcs_[4] = {};
+    HWND pendingWindows_[4] = {};
+    WNDPROC pendingOriginals_[4] = {};
+    bool pendingListed_ = false;  // under PendingUnsubclassLock
+    uint32_t pinFlags_ = 1;
+    HMODULE pinnedModule_ = nullptr;
+    uint8_t mdiFrameByStyle_ = 0, thunderMdiTopLevel_ = 0, notMdiChild_ = 1;
+    long mdiScrollBeforeSent_ = 0;
+    long childOverlapFlags_ = 0;
+    long dragFullWindowsSaved_ = 0, dragFullWindowsChanged_ = 0;
+    // Window tracking (tracking/).
+    uintptr_t trackingHandle_ = 0;
+    long clipPseudoFlag_ = 0, keysForcePseudo_ = 0;
+    long ctrlDown_ = 0, altDown_ = 0, delDown_ = 0, tabDown_ = 0;
+    long clipEventCounters_[2] = {0, 0};
+    UINT shellHookMessage_ = 0;
+    long forcedPseudoState_ = 0;
+    struct OwnedZOrder {
+        HWND window;
+        HWND key;
+        OwnedZOrder* next;
+    };
+    OwnedZOrder* ownedZOrderList_ = nullptr;
+    long ownedZOrderCount_ = 0;
+    HWND GetZOrderKey(HWND window, bool useRemembered) const;
+    void RememberOwnedZOrder(HWND window, HWND key);
+    void ForgetOwnedZOrder(HWND window);
+
 private:
     uintptr_t SetVSyncHook(void* function, void* data);
     uintptr_t RemoveVSyncHook();
@@ -480,6 +559,28 @@ DisplayWindow* ReleaseDisplayWindowObject(DisplayWindow* window);
 HMODULE DriverCodeModule();
 HMODULE DriverResourceModule();
 
+// Displays of one top-level window, and the lookups of the window procedures (subclass/).
+DisplayWindow* FindDisplayUsingWindow(HWND window);
+DisplayWindow* FindDisplayByControl(HWND topLevel, long code, long reference, long mask,
+                                    long operation);
+void BroadcastIconicChange(HWND topLevel, long type, long mode);
+void BroadcastImageRect(HWND topLevel);
+void BroadcastWindowOrigin(HWND topLevel);
+void BroadcastLayout(HWND topLevel, long flags, long argument, long scrollArgument);
+void BroadcastHookEvent(HWND topLevel, long event, long type, long value);
+void BroadcastMenuSelect(HWND topLevel, HMENU menu, WPARAM item, long type);
+void SetDisplayFieldBits(HWND topLevel, long code, long bits, long mask);
+void ReportMdiClientScroll(HWND client, long code);
+
 // The driver's own window procedure (export 101).
 extern "C" LRESULT CALLBACK ShowMainWndProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
+
+// The procedures of the subclassed user windows (exports 200, 301, 302, 300).
+extern "C" LRESULT CALLBACK HookWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT CALLBACK HookMDIFrameProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam);
+extern "C" LRESULT CALLBACK HookParentWndProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam);
+extern "C" LRESULT CALLBACK HookMDIClientWndProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam);

@@ -362,10 +362,6 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
         SendImageRegion(imageScreenRect_, value == -9997);
         driverEscapeRefresh_ = value;
         return 1;
-    case 3170:
-        // The options belong to the system-hook DLL's registration; without one only "none"
-        // and the default are taken, and they change nothing.
-        return value == -1 || value == VALUE_DEFAULT ? 1 : 0;
     case 3202:
         if (value == -9997) {
             if (window_ != nullptr && !IsWindowVisible(window_)) {
@@ -383,7 +379,8 @@ long DisplayWindow::Control(long type, long value, long repaint, long* previous)
     long applied = 0;
     if (ControlView(type, value, repaint, previous, &applied) ||
         ControlComposition(type, value, repaint, previous, &applied) ||
-        ControlWindowState(type, value, repaint, previous, &applied)) {
+        ControlWindowState(type, value, repaint, previous, &applied) ||
+        ControlTracking(type, value, previous, &applied)) {
         return applied;
     }
     return 0;
@@ -494,9 +491,7 @@ long DisplayWindow::Inquire(long type, void* result) {
     }
     case 3174: value = selectState_; break;
     case 3158: value = (clipMode_ == 1 ? 3 : 2) | (clipPseudoFlag_ != 0 ? 4 : 0); break;
-    case 3170: value = -1; break;
     case 3198: value = QueryImageRegion(); break;
-    case 3205: value = thunderMdiTopLevel_; break;
     case 3159: value = vsyncWaitNamedEvent_; break;
     case 3190: value = zoomMaxX_; break;
     case 3191: value = zoomMinX_; break;
@@ -525,7 +520,7 @@ long DisplayWindow::Inquire(long type, void* result) {
     case 3195: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMaxOverlayStretch : 0; break;
     case 3196: value = ddrawDev_ != nullptr ? ddrawDev_->DriverCaps().dwMinOverlayStretch : 0; break;
     default:
-        if (InquireHook(type, &value)) {
+        if (InquireHook(type, &value) || InquireTracking(type, &value)) {
             break;
         }
         Put(result, 0);

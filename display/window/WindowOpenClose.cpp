@@ -52,8 +52,7 @@ long DisplayWindow::OpenWindow(long width, long height, HWND userWindow) {
     RaiseHookEvent(0x20000002, 7, imageScreenRect_[0], imageScreenRect_[1], imageScreenRect_[2],
                    imageScreenRect_[3], 0, 0);
     if (userWindow != nullptr) {
-        // Showing in the user's windows comes with their subclassing, which is not built.
-        return 0;
+        return OpenUserWindow(userWindow);
     }
     if (windowX_ == -1) {
         windowX_ = static_cast<long>(CW_USEDEFAULT);
@@ -263,6 +262,11 @@ long DisplayWindow::CloseWindow(long raiseEvents, long releaseBuffer) {
 long DisplayWindow::DetachUserWindow() {
     SetWindowInfo(0, 0);
     SetMessageInfo(0, 0);
+    UnregisterTracking();
+    // Given back while still listed: a message that comes meanwhile still finds the display
+    // and reaches the user's procedure.
+    const HWND user = userWindow_;
+    const long result = UnsubclassUserWindows();
     RemoveFromDisplayList(this);
     {
         ScopedLock paint(paintLock_);
@@ -278,5 +282,10 @@ long DisplayWindow::DetachUserWindow() {
     if (clipper_ != nullptr) {
         clipper_->SetWindow(nullptr);
     }
-    return 1;
+    if (user != nullptr && ctl3175_ == -9997 && IsWindow(user)) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(user, WM_QUERYNEWPALETTE, 0, 0, SMTO_NORMAL, kUpdateWaitMs, &ignored);
+        InvalidateRect(user, nullptr, TRUE);
+    }
+    return result;
 }

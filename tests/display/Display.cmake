@@ -50,3 +50,7 @@ add_dependencies(display_capture_test divedu_resources)
 # their refusals, and the control and inquiry functions.
 divedu_add_test(display_remote_test SOURCES display/DisplayRemoteTest.cpp LIBS qor_app
     LOCKS desktop)
+# Displays in the application's own windows: subclassing, MDI and automatic child displays,
+# shared and foreign-subclassed windows, and races of those windows against command threads.
+divedu_add_test(display_user_window_test SOURCES display/DisplayUserWindowTest.cpp LIBS qor_app
+    LOCKS desktop)

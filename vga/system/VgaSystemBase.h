@@ -76,6 +76,11 @@ public:
     // Remote function 0x6005: a desktop rectangle into the shown buffer.
     long RemoteCopyScreen(long display, long x, long y, long width, long height, long destX,
                           long destY, ErrorRecord& rec);
+    // Selects the buffer (null: deselects) into the user's window; false after recording 263
+    // (266 when deselecting).
+    bool RemoteSelectInWindow(VgaDisplay* record, VgaBufferRecord* buffer, HWND window,
+                              ErrorRecord& rec);
+    long RemoteSelectInWindowRequest(CommandContext& context, ErrorRecord& rec);
     // The maker's display drivers pan and zoom the desktop itself; 1 when done, 0 after
     // recording an error.
     long HardwarePan(VgaDisplay* record, long x, long y, ErrorRecord& rec);

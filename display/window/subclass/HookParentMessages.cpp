@@ -1,0 +1,227 @@
+// What the displays of one top-level window do with the messages of that window and of their
+// MDI client: following moves and sizes, activation, system commands, palettes, the client's
+// scrolling and the MDI children it makes.
+#include "command/FunctionCodes.h"
+#include "display/window/DisplayList.h"
+#include "display/window/DisplayWindow.h"
+
+namespace {
+
+constexpr long kBefore = 0x20000002;
+constexpr long kAfter = 0x10000002;
+
+void CallNow(WNDPROC& slot, LRESULT& result, HWND window, UINT message, WPARAM wParam,
+             LPARAM lParam) {
+    if (slot != nullptr) {
+        result = DisplayWindow::CallOriginalWndProc(slot, window, message, wParam, lParam);
+        slot = nullptr;
+    }
+}
+
+bool Any(HWND top, long code, long reference) {
+    return FindDisplayByControl(top, code, reference, -1, 2) != nullptr;
+}
+
+// SWP_NOMOVE and SWP_NOSIZE as the displays of the top-level window ask them.
+void LimitPosition(HWND top, WINDOWPOS* pos) {
+    if (Any(top, 3061, -9999)) {
+        pos->flags |= SWP_NOMOVE;
+    }
+    if (Any(top, 3052, -9999)) {
+        pos->flags |= SWP_NOSIZE;
+    } else {
+        DisplayWindow* free = FindDisplayByControl(top, 3052, 0, -1, 2);
+        if (free != nullptr && free == FindDisplayByControl(top, 102, 0, -1, 2)) {
+            pos->flags |= SWP_NOSIZE;
+        }
+    }
+}
+
+// The palette realized in the window whose MDI child is active.
+void PalettePriority(DisplayWindow& d, HWND window) {
+    HWND active = nullptr;
+    if (d.containerWindow_ != nullptr && d.containerWindow_ != d.topLevelWindow_) {
+        active = reinterpret_cast<HWND>(SendMessageA(d.containerWindow_, WM_MDIGETACTIVE, 0, 0));
+    }
+    d.SetPalettePriority(window, active);
+}
+
+// The top-level window's part of a maximise, restore or minimise: false when refused.
+bool SystemCommand(HWND top, WPARAM command, WNDPROC& slot, LRESULT& result, HWND window,
+                   UINT message, WPARAM wParam, LPARAM lParam) {
+    bool allowed = true;
+    if (command == SC_MAXIMIZE) {
+        allowed = Any(top, 3052, -9997);
+    } else if (command == SC_RESTORE) {
+        allowed = !Any(top, 3052, -9999);
+    } else {
+        allowed = !Any(top, 3052, -9999) && !Any(top, 3056, -9997);
+    }
+    if (!allowed) {
+        return false;
+    }
+    const long mode = command == SC_MINIMIZE ? 2 : 1;
+    SetDisplayFieldBits(top, 100, 1, 0);
+    BroadcastIconicChange(top, kBefore, mode);
+    if (command == SC_MINIMIZE) {
+        SetDisplayFieldBits(top, 102, 1, 0);
+    }
+    SetDisplayFieldBits(top, 101, 1, 0);
+    CallNow(slot, result, window, message, wParam, lParam);
+    SetDisplayFieldBits(top, 101, 0, 0);
+    if (command != SC_MINIMIZE) {
+        SetDisplayFieldBits(top, 102, 0, 0);
+    }
+    BroadcastIconicChange(top, kAfter, mode);
+    SetDisplayFieldBits(top, 100, 0, 0);
+    return true;
+}
+
+}  // namespace
+
+void DisplayWindow::OnHookParentWndMessage(HWND window, UINT& message, WPARAM& wParam,
+                                           LPARAM& lParam, WNDPROC& slot, LRESULT& result) {
+    switch (message) {
+    case WM_MOVE:
+        if (layoutBusy_ == 0 && !IsIconic(window)) {
+            BroadcastWindowOrigin(window);
+        }
+        return;
+    case WM_SIZE:
+        if (layoutBusy_ == 0) {
+            BroadcastLayout(window, wParam == SIZE_MINIMIZED ? 0 : 4, 0, 0);
+        }
+        return;
+    case WM_ACTIVATE:
+    case WM_ENABLE: {
+        const long number = message == WM_ACTIVATE ? 17 : 18;
+        const bool on = (message == WM_ACTIVATE ? LOWORD(wParam) : wParam) != 0;
+        long& flag = message == WM_ACTIVATE ? windowActiveFlag_ : windowEnabledFlag_;
+        flag = on ? 17 : 16;
+        const long value = flag;
+        BroadcastHookEvent(window, number, kBefore, value);
+        CallNow(slot, result, window, message, wParam, lParam);
+        BroadcastHookEvent(window, number, kAfter, value);
+        return;
+    }
+    case WM_WINDOWPOSCHANGING:
+        LimitPosition(window, reinterpret_cast<WINDOWPOS*>(lParam));
+        return;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (Any(window, 3056, -9997)) {
+            BroadcastLayout(window, 4, 0, 1);
+        }
+        if (posChangeEvents_ == -9997) {
+            CallNow(slot, result, window, message, wParam, lParam);
+            if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
+                if (!IsIconic(window)) {
+                    BroadcastImageRect(window);
+                }
+                if (inSysCommand_ == 0) {
+                    BroadcastIconicChange(window, kAfter, 0);
+                }
+            }
+        }
+        return;
+    }
+    case WM_SYSCOMMAND: {
+        const WPARAM command = wParam & 0xFFF0;
+        if ((command == SC_MAXIMIZE || command == SC_RESTORE || command == SC_MINIMIZE) &&
+            !SystemCommand(window, command, slot, result, window, message, wParam, lParam)) {
+            wParam = 0;
+        }
+        return;
+    }
+    case WM_INITMENU:
+        if (!IsIconic(window)) {
+            BroadcastMenuSelect(window, reinterpret_cast<HMENU>(wParam), 0x10, 2);
+        }
+        return;
+    case WM_MENUSELECT:
+        if (!IsIconic(window)) {
+            BroadcastMenuSelect(window, reinterpret_cast<HMENU>(lParam), wParam, 2);
+        }
+        return;
+    case WM_EXITSIZEMOVE:
+        if (iconicEventState_ == 1) {
+            BroadcastIconicChange(window, kAfter, 0);
+        }
+        return;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+        if (ctl3171_ == -9999) {
+            slot = nullptr;
+            result = 1;
+            return;
+        }
+        PalettePriority(*this, window);
+        return;
+    default:
+        return;
+    }
+}
+
+void DisplayWindow::OnHookMDIClientMessage(HWND window, UINT& message, WPARAM& wParam,
+                                           LPARAM& lParam, WNDPROC& slot, LRESULT& result) {
+    const HWND top = topLevelWindow_;
+    switch (message) {
+    case WM_MOVE:
+        if (layoutBusy_ == 0 && !IsIconic(top)) {
+            BroadcastWindowOrigin(top);
+        }
+        return;
+    case WM_SIZE:
+        if (layoutBusy_ == 0) {
+            BroadcastLayout(top, wParam == SIZE_MINIMIZED ? 0 : 4, 0, 0);
+        }
+        return;
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        LimitPosition(top, pos);
+        const bool both = (pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE);
+        if (posChangeEvents_ == -9997 && (!both || (pos->flags & SWP_FRAMECHANGED) != 0) &&
+            inSysCommand_ == 0) {
+            BroadcastIconicChange(top, kBefore, 0);
+        }
+        return;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (Any(top, 3056, -9997)) {
+            BroadcastLayout(top, 4, 0, 1);
+        }
+        if (posChangeEvents_ == -9997) {
+            CallNow(slot, result, window, message, wParam, lParam);
+            const bool both = (pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE);
+            if (!both || (pos->flags & SWP_FRAMECHANGED) != 0) {
+                BroadcastImageRect(top);
+                if (inSysCommand_ == 0) {
+                    BroadcastIconicChange(top, kAfter, 0);
+                }
+            }
+        }
+        return;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (Any(top, 3061, -9999)) {
+            message = WM_NULL;
+            return;
+        }
+        if (LOWORD(wParam) != SB_THUMBTRACK) {
+            ReportMdiClientScroll(window, LOWORD(wParam));
+        }
+        return;
+    case WM_MDICREATE: {
+        CallNow(slot, result, window, message, wParam, lParam);
+        const HWND made = reinterpret_cast<HWND>(result);
+        if (made != nullptr && FindDisplayUsingWindow(made) == nullptr && notMdiChild_ == 1) {
+            CreateChildDisplay(made);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}

@@ -1,0 +1,539 @@
+// Displays shown in the application's own windows, through the stand-in core and DIVEDU.DLL:
+// which windows get which exported procedure, the image painted on the application's thread,
+// MDI children and their automatic child displays, windows shared by two displays or by a
+// foreign subclasser, Unicode windows, the driver's hold on its own module, and races of the
+// user's windows against command threads.
+#include "display/DisplayFixture.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "command/RemoteRequest.h"
+#include "standins/core/app/CommandPacket.h"
+#include "standins/hooks/StandinHooksTest.h"
+
+namespace {
+
+using test::DisplayFixture;
+
+constexpr const char* kUserClass = "DiveduTestUserWindow";
+constexpr const wchar_t* kUnicodeClass = L"DiveduTestUnicodeWindow";
+constexpr const char* kFrameClass = "DiveduTestMdiFrame";
+constexpr const char* kChildClass = "DiveduTestMdiChild";
+constexpr const char* kThunderClass = "DiveduThunderRT6MDIFormTest";
+constexpr COLORREF kImageColour = RGB(0x40, 0x40, 0x40);
+
+// Messages of the user's procedure, as it saw them.
+std::atomic<long> g_userMessages{0};
+std::atomic<long> g_lastSysCommand{-1};
+std::atomic<long> g_paletteMessages{0};
+std::atomic<long> g_hScrolls{0};
+std::atomic<long> g_nulls{0};
+
+LRESULT CALLBACK UserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ++g_userMessages;
+    switch (message) {
+    case WM_SYSCOMMAND:
+        g_lastSysCommand = static_cast<long>(wParam);
+        return 0;
+    case WM_QUERYNEWPALETTE:
+        ++g_paletteMessages;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK UnicodeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+WNDPROC g_clientOriginal = nullptr;
+LRESULT CALLBACK ClientSpy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HSCROLL) {
+        ++g_hScrolls;
+    }
+    if (message == WM_NULL) {
+        ++g_nulls;
+    }
+    return CallWindowProcA(g_clientOriginal, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND client = FindWindowExA(window, nullptr, "MDIClient", nullptr);
+    return DefFrameProcA(window, client, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+// A foreign subclasser that sits above the driver's procedure.
+WNDPROC g_foreignBelow = nullptr;
+std::atomic<long> g_foreignMessages{0};
+LRESULT CALLBACK ForeignProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ++g_foreignMessages;
+    return CallWindowProcA(g_foreignBelow, window, message, wParam, lParam);
+}
+
+void RegisterClasses() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA c = {};
+    c.lpfnWndProc = UserProc;
+    c.hInstance = instance;
+    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    c.lpszClassName = kUserClass;
+    if (RegisterClassA(&c) == 0) printf("register failed %lu\n", GetLastError());
+    c.lpfnWndProc = FrameProc;
+    c.lpszClassName = kFrameClass;
+    RegisterClassA(&c);
+    c.lpszClassName = kThunderClass;
+    RegisterClassA(&c);
+    c.lpfnWndProc = ChildProc;
+    c.lpszClassName = kChildClass;
+    RegisterClassA(&c);
+    WNDCLASSW w = {};
+    w.lpfnWndProc = UnicodeProc;
+    w.hInstance = instance;
+    w.lpszClassName = kUnicodeClass;
+    RegisterClassW(&w);
+}
+
+void Pump(DWORD ms = 50) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+COLORREF PumpedPixelAt(HWND window, int x, int y, COLORREF expected) {
+    COLORREF colour = test::PixelAt(window, x, y);
+    for (int tries = 0; tries < 60 && colour != expected; ++tries) {
+        Pump(20);
+        colour = test::PixelAt(window, x, y);
+    }
+    return colour;
+}
+
+WNDPROC ProcOf(HWND window) {
+    return reinterpret_cast<WNDPROC>(IsWindowUnicode(window) ? GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                                             : GetWindowLongPtrA(window, GWLP_WNDPROC));
+}
+
+WNDPROC Export(int ordinal) {
+    return reinterpret_cast<WNDPROC>(
+        GetProcAddress(GetModuleHandleA("DIVEDU.DLL"), MAKEINTRESOURCEA(ordinal)));
+}
+
+struct Mdi {
+    HWND frame = nullptr;
+    HWND client = nullptr;
+    HWND child1 = nullptr;
+    HWND child2 = nullptr;
+    HWND user = nullptr;
+
+    explicit Mdi(const char* frameClass = kFrameClass) {
+        frame = CreateWindowExA(0, frameClass, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500,
+                                400, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        CLIENTCREATESTRUCT ccs = {nullptr, 1000};
+        client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                 0, 480, 360, frame, nullptr, GetModuleHandleA(nullptr), &ccs);
+        child1 = MakeChild("one");
+        child2 = MakeChild("two");
+        user = CreateWindowExA(0, kUserClass, "user", WS_CHILD | WS_VISIBLE, 0, 0, 100, 80, child1,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    HWND MakeChild(const char* title) {
+        MDICREATESTRUCTA mcs = {kChildClass, title, GetModuleHandleA(nullptr), 0, 0, 200, 150, 0, 0};
+        return reinterpret_cast<HWND>(SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+    }
+    ~Mdi() { DestroyWindow(frame); }
+};
+
+class DisplayUserWindowTest : public DisplayFixture {
+protected:
+    void SetUp() override {
+        RegisterClasses();
+        DisplayFixture::SetUp();
+        buffer_ = Buffer(1, 64, 48, test::kImage | test::kBottomUp, &library_);
+        Fill(library_, 1, [](long, long, long) -> uint8_t { return 0x40; });
+    }
+    void TearDown() override {
+        if (library_ != 0) {
+            CoreBufFree(library_);
+        }
+        Pump(20);
+        DisplayFixture::TearDown();
+    }
+    HWND UserWindow(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, HWND parent = nullptr) {
+        return CreateWindowExA(0, kUserClass, "user", style, 10, 10, 200, 150, parent, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+    int32_t SelectIn(long display, long buffer, HWND window) {
+        qor::Packet700 packet(0x040C, 3, static_cast<uint32_t>(local_));
+        packet.PutId(0, display);
+        packet.PutId(1, buffer);
+        packet.PutInt(2, static_cast<long>(reinterpret_cast<uintptr_t>(window)));
+        return commands_.Send(packet) ? packet.Status() : -1;
+    }
+    long Control(long display, long item, long value) {
+        return commands_.ControlDisplay(local_, display, item, value);
+    }
+
+    long buffer_ = 0;
+    long library_ = 0;
+};
+
+TEST_F(DisplayUserWindowTest, ATopLevelWindowGetsOnlyExport200AndShowsTheImage) {
+    HWND user = UserWindow();
+    ASSERT_NE(nullptr, user) << GetLastError();
+    const WNDPROC original = ProcOf(user);
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, user));
+    EXPECT_EQ(Export(200), ProcOf(user));
+    EXPECT_EQ(user, Window(display));
+    EXPECT_EQ(user, reinterpret_cast<HWND>(static_cast<uintptr_t>(Inquire(display, 3138))));
+    EXPECT_EQ(5, Inquire(display, 3174));
+    InvalidateRect(user, nullptr, TRUE);
+    EXPECT_EQ(kImageColour, PumpedPixelAt(user, 0, 0, kImageColour));
+    // Messages still reach the user's procedure.
+    const long before = g_userMessages;
+    SendMessageA(user, WM_NULL, 0, 0);
+    EXPECT_GT(g_userMessages, before);
+
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(original, ProcOf(user));
+    EXPECT_EQ(0, Inquire(display, 3174));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    DestroyWindow(user);
+}
+
+TEST_F(DisplayUserWindowTest, RefusedWindowsRecordTheSelectionErrorAndOpenNoWindowOfTheirOwn) {
+    const long display = Display();
+    const long windows = test::ProcessWindows();
+    HWND bogus = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+    EXPECT_EQ(3, SelectIn(display, buffer_, bogus));
+    EXPECT_EQ(2630, Error());
+    EXPECT_EQ(windows, test::ProcessWindows());
+    EXPECT_EQ(nullptr, Window(display));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayUserWindowTest, AnMdiWindowSubclassesItsParentsAndGivesEveryChildADisplay) {
+    Mdi mdi;
+    ASSERT_NE(nullptr, mdi.user);
+    const WNDPROC originals[5] = {ProcOf(mdi.user), ProcOf(mdi.child1), ProcOf(mdi.client),
+                                  ProcOf(mdi.frame), ProcOf(mdi.child2)};
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, mdi.user));
+    EXPECT_EQ(Export(200), ProcOf(mdi.user));
+    EXPECT_EQ(Export(301), ProcOf(mdi.child1));
+    EXPECT_EQ(Export(300), ProcOf(mdi.client));
+    EXPECT_EQ(Export(302), ProcOf(mdi.frame));
+    EXPECT_EQ(Export(301), ProcOf(mdi.child2)) << "automatic child display";
+    HWND child3 = mdi.MakeChild("three");
+    EXPECT_EQ(Export(301), ProcOf(child3)) << "made later with WM_MDICREATE";
+
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(originals[0], ProcOf(mdi.user));
+    EXPECT_EQ(originals[1], ProcOf(mdi.child1));
+    EXPECT_EQ(originals[2], ProcOf(mdi.client));
+    EXPECT_EQ(originals[3], ProcOf(mdi.frame));
+    EXPECT_EQ(originals[4], ProcOf(mdi.child2));
+    EXPECT_NE(Export(301), ProcOf(child3));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayUserWindowTest, ControlsAndClassesDecideWhichParentsAreSubclassed) {
+    {
+        Mdi mdi;
+        const long display = Display();
+        ASSERT_EQ(1, Control(display, 3101, -9999));
+        ASSERT_EQ(1, SelectIn(display, buffer_, mdi.user));
+        EXPECT_EQ(Export(200), ProcOf(mdi.user));
+        EXPECT_NE(Export(301), ProcOf(mdi.child1));
+        EXPECT_NE(Export(300), ProcOf(mdi.client));
+        EXPECT_NE(Export(302), ProcOf(mdi.frame));
+        ASSERT_EQ(1, Select(display, 0));
+        EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    }
+    {
+        Mdi mdi(kThunderClass);
+        const long display = Display();
+        ASSERT_EQ(1, SelectIn(display, buffer_, mdi.user));
+        EXPECT_NE(Export(302), ProcOf(mdi.frame));
+        EXPECT_EQ(Export(300), ProcOf(mdi.client));
+        EXPECT_EQ(1, Inquire(display, 3205));
+        ASSERT_EQ(1, Select(display, 0));
+        EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    }
+    {
+        // A parent of class "mdiclient" (another case) is not the MDI client.
+        WNDCLASSA c = {};
+        c.lpfnWndProc = DefWindowProcA;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "mdiclient_";
+        RegisterClassA(&c);
+        HWND top = UserWindow();
+        HWND lower = CreateWindowExA(0, "mdiclient_", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 150, 100,
+                                     top, nullptr, GetModuleHandleA(nullptr), nullptr);
+        HWND user = UserWindow(WS_CHILD | WS_VISIBLE, lower);
+        const long display = Display();
+        ASSERT_EQ(1, SelectIn(display, buffer_, user));
+        EXPECT_NE(lower, reinterpret_cast<HWND>(static_cast<uintptr_t>(Inquire(display, 3139))));
+        ASSERT_EQ(1, Select(display, 0));
+        EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+        DestroyWindow(top);
+    }
+}
+
+TEST_F(DisplayUserWindowTest, AUnicodeWindowStaysUnicodeAndIsGivenBack) {
+    HWND user = CreateWindowExW(0, kUnicodeClass, L"u", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
+                                150, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, user);
+    const WNDPROC original = ProcOf(user);
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, user));
+    EXPECT_TRUE(IsWindowUnicode(user));
+    const wchar_t text[] = L"\x00e9t\x00e9 \x20ac \x4e2d";
+    SendMessageW(user, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    wchar_t back[32] = {};
+    SendMessageW(user, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(back));
+    EXPECT_EQ(0, std::wcscmp(text, back));
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(original, ProcOf(user));
+    EXPECT_TRUE(IsWindowUnicode(user));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    DestroyWindow(user);
+}
+
+TEST_F(DisplayUserWindowTest, TwoDisplaysShareOneWindow) {
+    HWND user = UserWindow();
+    const WNDPROC original = ProcOf(user);
+    const long first = Display();
+    const long second = Display();
+    ASSERT_EQ(1, SelectIn(first, buffer_, user));
+    ASSERT_EQ(1, SelectIn(second, buffer_, user));
+    ASSERT_EQ(1, Select(first, 0));
+    EXPECT_EQ(Export(200), ProcOf(user));
+    InvalidateRect(user, nullptr, TRUE);
+    EXPECT_EQ(kImageColour, PumpedPixelAt(user, 0, 0, kImageColour));
+    ASSERT_EQ(1, Select(second, 0));
+    EXPECT_EQ(original, ProcOf(user));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, first));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, second));
+    DestroyWindow(user);
+}
+
+TEST_F(DisplayUserWindowTest, MessagesTheControlsRefuseAndTheEventsOfTheTopLevelWindow) {
+    Mdi mdi;
+    const long display = Display();
+    ASSERT_EQ(1, Control(display, 3056, -9997));
+    ASSERT_EQ(1, Control(display, 3171, -9999));
+    ASSERT_EQ(1, SelectIn(display, buffer_, mdi.user));
+    g_lastSysCommand = -1;
+    SendMessageA(mdi.user, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(0, g_lastSysCommand);
+    const long palettes = g_paletteMessages;
+    EXPECT_EQ(1, SendMessageA(mdi.user, WM_QUERYNEWPALETTE, 0, 0));
+    EXPECT_EQ(palettes, g_paletteMessages);
+
+    g_clientOriginal = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(mdi.client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClientSpy)));
+    // The spy sits above the driver's procedure now; it hands every message on.
+    ASSERT_EQ(1, Control(display, 3061, -9999));
+    g_hScrolls = 0;
+    g_nulls = 0;
+    SendMessageA(mdi.client, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(1, g_hScrolls);  // the spy sees it first
+    ASSERT_EQ(1, Select(display, 0));
+    // The spy stays; the driver's procedure under it is pending until the client goes.
+    SetWindowLongPtrA(mdi.client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_clientOriginal));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+std::string HookLog() {
+    char text[4096] = {};
+    DurezareTestLog(text, sizeof(text));
+    return text;
+}
+
+TEST_F(DisplayUserWindowTest, TrackingRegistersWithTheHookDllWhileTheWindowIsShown) {
+    HWND user = UserWindow();
+    const long display = Display();
+    ASSERT_EQ(1, Control(display, 3102, -9997));
+    DurezareTestClearLog();
+    const int registrations = DurezareTestRegistrations();
+    ASSERT_EQ(1, SelectIn(display, buffer_, user));
+    if (Inquire(display, 3121) != -9997) {
+        GTEST_SKIP() << "no DirectDraw clipper on this desktop: the window is not tracked";
+    }
+    EXPECT_EQ(registrations + 1, DurezareTestRegistrations());
+    const std::string opened = HookLog();
+    EXPECT_NE(std::string::npos, opened.find("register 0x47\n")) << opened;
+    EXPECT_NE(std::string::npos, opened.find("set 5 0 1\n")) << opened;
+    ASSERT_EQ(1, Control(display, 3170, 25));
+    EXPECT_EQ(25, Inquire(display, 3170));
+    // Alt alone: pseudo-live while it is down, option 7 set to 1, then 0 on its release.
+    DurezareTestClearLog();
+    SetForegroundWindow(user);
+    SetFocus(user);
+    keybd_event(VK_MENU, 0, 0, 0);
+    Pump(50);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    Pump(50);
+    const std::string keys = HookLog();
+    EXPECT_NE(std::string::npos, keys.find("set 7 1 0\n")) << keys;
+    EXPECT_NE(std::string::npos, keys.find("set 7 0 0\n")) << keys;
+    DurezareTestClearLog();
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(-9999, Inquire(display, 3121));
+    const std::string closed = HookLog();
+    EXPECT_NE(std::string::npos, closed.find("set 5 1 1\nunregister\n")) << closed;
+    EXPECT_EQ(registrations, DurezareTestRegistrations());
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    DestroyWindow(user);
+}
+
+TEST_F(DisplayUserWindowTest, ManyCyclesLeaveTheWindowAndTheListsAsTheyWere) {
+    HWND user = UserWindow();
+    const WNDPROC original = ProcOf(user);
+    const long display = Display();
+    const long windows = test::ProcessWindows();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(1, SelectIn(display, buffer_, user)) << i;
+        ASSERT_EQ(1, Select(display, 0)) << i;
+    }
+    EXPECT_EQ(original, ProcOf(user));
+    EXPECT_EQ(windows, test::ProcessWindows());
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    DestroyWindow(user);
+}
+
+TEST_F(DisplayUserWindowTest, RemoteFunction6003SelectsIntoTheWindow) {
+    HWND user = UserWindow();
+    const WNDPROC original = ProcOf(user);
+    const long display = Display();
+    RemoteDisplayRequest request = {0, 0, static_cast<int32_t>(buffer_), static_cast<int32_t>(display)};
+    qor::Packet700 packet(0x6003, 2, static_cast<uint32_t>(local_));
+    packet.PutAddress(0, &request);
+    packet.PutInt(1, static_cast<long>(reinterpret_cast<uintptr_t>(user)));
+    ASSERT_TRUE(commands_.Send(packet));
+    EXPECT_EQ(1, packet.Status());
+    EXPECT_EQ(Export(200), ProcOf(user));
+    EXPECT_EQ(4, Inquire(display, 3174));
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(original, ProcOf(user));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    DestroyWindow(user);
+}
+
+TEST_F(DisplayUserWindowTest, AWindowDestroyedWhileACommandThreadSelectsIntoIt) {
+    for (int round = 0; round < 20; ++round) {
+        HWND user = UserWindow();
+        const long display = Display();
+        std::atomic<bool> go{false};
+        std::thread selector([&] {
+            while (!go) {
+                Sleep(0);
+            }
+            SelectIn(display, buffer_, user);
+        });
+        go = true;
+        Sleep(round % 3);
+        DestroyWindow(user);
+        selector.join();
+        Pump(10);
+        Select(display, 0);
+        EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    }
+    commands_.FetchDriverError();
+}
+
+TEST_F(DisplayUserWindowTest, TwoDisplaysOfOneWindowFreedFromTwoThreads) {
+    for (int round = 0; round < 20; ++round) {
+        HWND user = UserWindow();
+        const WNDPROC original = ProcOf(user);
+        const long a = Display();
+        const long b = Display();
+        ASSERT_EQ(1, SelectIn(a, buffer_, user));
+        ASSERT_EQ(1, SelectIn(b, buffer_, user));
+        std::atomic<bool> go{false};
+        std::thread first([&] {
+            while (!go) {
+                Sleep(0);
+            }
+            commands_.FreeDisplay(local_, a);
+        });
+        std::thread second([&] {
+            while (!go) {
+                Sleep(0);
+            }
+            commands_.FreeDisplay(local_, b);
+        });
+        go = true;
+        // The window's thread keeps serving messages meanwhile.
+        for (int i = 0; i < 20; ++i) {
+            SendMessageA(user, WM_NULL, 0, 0);
+            Pump(1);
+        }
+        first.join();
+        second.join();
+        EXPECT_EQ(original, ProcOf(user)) << round;
+        DestroyWindow(user);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Last in the file: it unloads the driver (the next test loads it again).
+TEST_F(DisplayUserWindowTest, AForeignSubclasserKeepsTheDriverLoadedUntilItsWindowGoes) {
+    HWND user = UserWindow();
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, user)) << Error();
+    g_foreignBelow = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(user, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForeignProc)));
+    ASSERT_EQ(Export(200), g_foreignBelow);
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(ForeignProc), ProcOf(user));
+    const long before = g_userMessages;
+    SendMessageA(user, WM_NULL, 0, 0);
+    EXPECT_GT(g_userMessages, before) << "the pending window still reaches the user's procedure";
+
+    // A new selection takes the pending window over without touching it.
+    const long second = Display();
+    ASSERT_EQ(1, SelectIn(second, buffer_, user));
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(ForeignProc), ProcOf(user));
+    InvalidateRect(user, nullptr, TRUE);
+    EXPECT_EQ(kImageColour, PumpedPixelAt(user, 0, 0, kImageColour));
+    ASSERT_EQ(1, Select(second, 0));
+
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, second));
+    EXPECT_EQ(1, CoreBufFree(library_));
+    library_ = 0;
+    CoreSysFree(system_);
+    system_ = 0;
+    QorTestReleaseDriver();
+    EXPECT_NE(nullptr, GetModuleHandleA("DIVEDU.DLL")) << "held while its procedure is on a window";
+    g_foreignMessages = 0;
+    DestroyWindow(user);
+    EXPECT_GE(g_foreignMessages, 2) << "WM_DESTROY and WM_NCDESTROY through the foreign procedure";
+    EXPECT_EQ(nullptr, GetModuleHandleA("DIVEDU.DLL"));
+}
+
+}  // namespace
