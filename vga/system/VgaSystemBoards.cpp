@@ -52,12 +52,10 @@ bool VgaSystemBase::BoardHasCapabilities(long board) const {
 
 long VgaSystemBase::BoardFrameBufferAddress(long board) const {
     const DualScreen* boards = BoardsOf(Owner());
-    return boards != nullptr
-               ? static_cast<long>(reinterpret_cast<uintptr_t>(boards->GetFrameBufferAddress(board)))
-               : 0;
+    return boards != nullptr ? static_cast<long>(boards->GetFrameBufferAddress(board)) : 0;
 }
 
 long VgaSystemBase::BoardVideoMemorySize(long board) const {
-    const DualScreen::BoardRecord* record = RecordOf(Owner(), board);
-    return record != nullptr ? static_cast<long>(record->head0VideoMemory) : 0;
+    const DualScreen* boards = BoardsOf(Owner());
+    return boards != nullptr ? static_cast<long>(boards->VideoMemorySize(board)) : 0;
 }
