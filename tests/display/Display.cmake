@@ -42,3 +42,11 @@ add_dependencies(display_control_test divedu_resources)
 divedu_add_test(display_key_test WHITEBOX SOURCES display/DisplayKeyTest.cpp
     ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(display_key_test divedu_resources)
+# The displays' road to the board outputs, with a recording double in place of the functions;
+# and the refusal of a 16-bit desktop.
+divedu_add_test(board_output_road_test WHITEBOX SOURCES display/BoardOutputRoadTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT})
+add_dependencies(board_output_road_test divedu_resources)
+divedu_add_test(board_output_road_test_depth16 WHITEBOX SOURCES display/BoardOutputRoadTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT})
+add_dependencies(board_output_road_test_depth16 divedu_resources)

@@ -78,6 +78,10 @@ void VideoMemoryMap::Build(const Layout& layout) {
     deviceCount_ = layout.boardCount < 0 ? 0
                    : layout.boardCount > kMaxBoards ? kMaxBoards
                                                     : layout.boardCount;
+    for (long b = 0; b < deviceCount_; ++b) {
+        boardFrameBuffers_[b] = layout.boards[b].frameBuffer;
+        boardMemory_[b] = layout.boards[b].videoMemory;
+    }
     long extras = 0;
     for (long b = 0; b < deviceCount_; ++b) {
         if (!MatchesSomeAdapter(layout, layout.boards[b].frameBuffer)) {
@@ -161,6 +165,14 @@ long VideoMemoryMap::GetDevice(long entry) const {
         return -1;
     }
     return deviceOfEntry_[entry];
+}
+
+uint32_t VideoMemoryMap::BoardFrameBuffer(long board) const {
+    return board >= 0 && board < deviceCount_ ? boardFrameBuffers_[board] : 0;
+}
+
+uint32_t VideoMemoryMap::BoardVideoMemory(long board) const {
+    return board >= 0 && board < deviceCount_ ? boardMemory_[board] : 0;
 }
 
 long VideoMemoryMap::GetExtraDevice(long entry) const {

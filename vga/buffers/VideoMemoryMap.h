@@ -54,6 +54,10 @@ public:
     long GetDevice(long entry) const;
     // As GetDevice, but -1 for every adapter entry.
     long GetExtraDevice(long entry) const;
+    // What the map was made from for a board: head 0's frame-buffer address and its chip's
+    // video memory; 0 for a board outside the map.
+    uint32_t BoardFrameBuffer(long board) const;
+    uint32_t BoardVideoMemory(long board) const;
     // The entry's heap, or null (also for an entry outside the map).
     LinearHeap* GetHeap(long entry) const;
 
@@ -74,4 +78,6 @@ private:
     // EntryCount + 1 each; null while the map is empty.
     LinearHeap** heaps_ = nullptr;
     long* deviceOfEntry_ = nullptr;
+    uint32_t boardFrameBuffers_[kMaxBoards] = {};
+    uint32_t boardMemory_[kMaxBoards] = {};
 };
