@@ -467,7 +467,8 @@ uint32_t AuxiliaryDisplay::Inquire(long item, long* value) {
         return 0;
     }
     const uint32_t result = InquireHardware(item, value);
-    if (result == kUnknownValue || static_cast<uint32_t>(*value) == kUnknownValue) {
+    if (result == kUnknownItem || result == kUnknownValue ||
+        static_cast<uint32_t>(*value) == kUnknownValue) {
         *value = 0;
         return kUnknownItem;
     }

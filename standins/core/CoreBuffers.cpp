@@ -160,6 +160,9 @@ bool DescribeVgaBuffer(long buffer, long item, void* result, long* value) {
             return true;
         }
         const long pitch = InquireVga(buffer, kItemPitch, nullptr);
+        // The sizes the TV output checks a buffer against.
+        words[1] = static_cast<int32_t>(InquireVga(buffer, 1002, nullptr));
+        words[2] = static_cast<int32_t>(InquireVga(buffer, 1003, nullptr));
         words[7] = static_cast<int32_t>(InquireVga(buffer, kItemAttribute, nullptr));
         words[15] = static_cast<int32_t>(pitch);
         words[16] = static_cast<int32_t>(pitch);

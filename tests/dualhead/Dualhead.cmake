@@ -31,3 +31,7 @@ divedu_add_test(dualhead_heads_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/VgaHeadContextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
     LIBS chip_board_link)
+
+# The TV output over recording hardware objects.
+divedu_add_test(auxiliary_display_test WHITEBOX
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AuxiliaryDisplayTest.cpp)
