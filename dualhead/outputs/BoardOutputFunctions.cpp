@@ -262,7 +262,10 @@ void FreeBoardOutput(DualScreen* table, long board, long head, uint32_t flags) {
             delete record->tv;
             record->tv = nullptr;
         }
-        record->state[head] &= ~DualScreen::kTvAllocated;
+        // The board's one TV output may be freed through the other head: neither keeps the
+        // mark of an output that is gone.
+        record->state[0] &= ~DualScreen::kTvAllocated;
+        record->state[1] &= ~DualScreen::kTvAllocated;
     } else if (IsVcf(flags) && (record->state[head] & DualScreen::kVcfLoaded) != 0) {
         record->state[head] &= ~DualScreen::kVcfLoaded;
         record->shown[head] = 0;

@@ -42,5 +42,6 @@ divedu_add_test(board_table_test WHITEBOX
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/table/BoardTableFixture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/table/DualScreenTableTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/table/BoardOutputFunctionsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
     LIBS chip_board_link)
