@@ -69,12 +69,16 @@ const Standard* FindStandard(const char* name) {
 
 uint32_t Mapped(uint32_t result) { return result == kUnknownValue ? 295 : result; }
 
-// Bytes a pixel of a buffer format takes, from its format bits; 0 when unknown.
+// Bytes a pixel of a buffer format takes, from its format bits (packed or not); 0 when
+// unknown.
 uint32_t BytesPerPixel(uint32_t format, uint32_t elementBits) {
-    switch (format & kFormatBits) {
+    constexpr uint32_t kFormatKind = 0x3F00;
+    switch (format & kFormatKind) {
     case 0x200: return 1;
     case 0x1100: return 4;
     case 0x1000: return 3;
+    case 0x0700:
+    case 0x1C00: return 2;
     default: break;
     }
     return elementBits >= 8 ? (elementBits + 7) / 8 : 0;

@@ -32,9 +32,10 @@ divedu_add_test(dualhead_heads_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
     LIBS chip_board_link)
 
-# The TV output over recording hardware objects.
+# The TV output over recording hardware objects, with buffers of the stand-in core.
 divedu_add_test(auxiliary_display_test WHITEBOX
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AuxiliaryDisplayTest.cpp)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AuxiliaryDisplayTest.cpp
+    LIBS qor_app)
 
 # The board table and the board-output functions (white-box) over boards on the stand-in core's
 # PCI bus.
