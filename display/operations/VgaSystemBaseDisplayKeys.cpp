@@ -34,6 +34,7 @@ long VgaSystemBase::SetDisplayKey(long display, long keyMode, long keyCondition,
     record->keyCondition_ = keyCondition;
     record->keyMask_ = keyMask;
     record->keyColor_ = keyColor;
+    KeyBoardOutputOf(record, keyMode, keyColor);
     ClearConversionToKey(record);
     record->window_->Control(3097, static_cast<long>(reinterpret_cast<uintptr_t>(key)), 1,
                              nullptr);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr long kDefaultDisplayNumber = 0x10000000;
 constexpr uint32_t kBoardOutputFlags = 0x40200;
-constexpr uint32_t kBoardSecondHeadFlag = 0x40000000;
 constexpr long kOverlayAttribute = 0x40000000;
 
 constexpr long kErrNoMemory = 202;
@@ -27,7 +26,6 @@ constexpr long kErrTooManyDisplays = 208;
 constexpr long kErrDisplayConfiguration = 218;
 constexpr long kErrInquireType = 220;
 constexpr long kErrControlValue = 224;
-constexpr long kErrDesktopDepth = 249;
 constexpr long kErrCannotDisplay = 263;
 constexpr long kErrCannotAllocate = 265;
 constexpr long kErrCannotUndisplay = 266;
@@ -80,22 +78,6 @@ bool RejectControl(ErrorRecord& rec, bool report) {
     return false;
 }
 
-// The board outputs of the maker's dual-head boards: none is ever present, so a desktop
-// adapter answers as the Parts say for one without a board device.
-long RefuseBoardOutput(long displayNumber, uint32_t initFlags, long adapterIndex) {
-    if (displayNumber > 0 || (initFlags & kBoardSecondHeadFlag) != 0) {
-        AdapterList* list = GetAdapterList();
-        const AdapterRecord* record =
-            list != nullptr && adapterIndex >= 0 && adapterIndex < list->RecordCount()
-                ? list->GetRecord(adapterIndex)
-                : nullptr;
-        if (record != nullptr && displayNumber > 0 && record->BitsPerPixel != 32) {
-            return kErrDesktopDepth;
-        }
-    }
-    return kErrCannotAllocate;
-}
-
 }  // namespace
 
 VgaDisplay* VgaSystemBase::DisplayRecord(long display) {
@@ -112,16 +94,16 @@ long VgaSystemBase::AllocDisplay(void* format, long displayNumber, long initFlag
         displayNumber = 0;
     }
     const uint32_t flags = static_cast<uint32_t>(initFlags);
-    if ((flags & kBoardOutputFlags) != 0) {
-        const long code = RefuseBoardOutput(displayNumber, flags, AdapterIndex());
-        rec.SetError(code, code == kErrCannotAllocate ? 1 : 0);
+    const char* text = static_cast<const char*>(format);
+    if ((flags & kBoardOutputFlags) != 0 &&
+        AllocBoardOutput(text, displayNumber, initFlags, rec) < 0) {
         return 1;
     }
     long status = 0;
-    const char* text = static_cast<const char*>(format);
     VgaDisplay* record = new (std::nothrow) VgaDisplay(text, displayNumber, initFlags, &status);
     if (record == nullptr || status != 0) {
         rec.SetError(status != 0 ? status : kErrNoMemory);
+        FreeBoardOutputOf(AdapterIndex(), displayNumber, initFlags);
         delete record;
         return 1;
     }
@@ -129,6 +111,7 @@ long VgaSystemBase::AllocDisplay(void* format, long displayNumber, long initFlag
     const long id = AddDisplay(record);
     if (id == 0) {
         rec.SetError(kErrTooManyDisplays);
+        FreeBoardOutputOf(record->adapterIndex_, record->displayNumber_, record->initFlags_);
         delete record;
         return 1;
     }
@@ -139,6 +122,7 @@ long VgaSystemBase::AllocDisplay(void* format, long displayNumber, long initFlag
         ReleaseDisplayRef(id);
         RemoveDisplay(id);
         ReleaseDisplayWindowObject(window);
+        FreeBoardOutputOf(record->adapterIndex_, record->displayNumber_, record->initFlags_);
         delete record;
         return 1;
     }
@@ -170,6 +154,8 @@ void VgaSystemBase::ReleaseDisplay(VgaDisplay* record) {
     if (record->window_ != nullptr) {
         ReleaseDisplayBuffers(record);
     }
+    // At the last reference only: a display still referenced keeps showing on its output.
+    FreeBoardOutputOf(record->adapterIndex_, record->displayNumber_, record->initFlags_);
     // The window thread stops and the window goes here, or with the last window procedure
     // call still running on the object.
     ReleaseDisplayWindowObject(record->window_);
@@ -191,11 +177,15 @@ long VgaSystemBase::SelectDisplay(long display, long buffer, long option, ErrorR
     return SelectDisplayWindow(display, buffer, 0, option, rec);
 }
 
-long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, long,
+long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, long option,
                                         ErrorRecord& rec) {
     VgaDisplay* record = DisplayRecord(display);
     if (record == nullptr || record->window_ == nullptr) {
         rec.SetError(kErrDisplayConfiguration);
+        return 1;
+    }
+    if (IsBoardOutputDisplay(record->initFlags_)) {
+        SelectOnBoardOutput(record, buffer, option, rec);
         return 1;
     }
     DisplayWindow* w = record->window_;
@@ -332,6 +322,9 @@ long VgaSystemBase::ControlDisplayDouble(long display, long item, double value, 
         return 1;
     }
     const long integer = static_cast<long>(value);
+    if (ControlBoardOutputOf(record, item, integer, rec)) {
+        return 1;
+    }
     switch (item) {
     case 3004:
     case 3005:
@@ -386,6 +379,9 @@ long VgaSystemBase::InquireDisplay(long display, long item, void* result, ErrorR
     if (record == nullptr || record->window_ == nullptr) {
         Put(result, 0);
         rec.SetError(kErrDisplayConfiguration);
+        return 1;
+    }
+    if (InquireBoardOutputOf(record, item, result, rec)) {
         return 1;
     }
     DisplayWindow* w = record->window_;

@@ -34,6 +34,12 @@ public:
 
     uint32_t IsEnabled() const { return enabled_; }
     uint32_t Pitch() const { return pitch_; }
+    uint32_t PixelFormat() const { return pixelFormat_; }
+    uint32_t Plane1Address() const { return plane1Address_; }
+    int32_t DataMode() const { return dataMode_; }
+    uint32_t LutSize() const { return lutSize_; }
+    uint32_t ClockMode() const { return clockMode_; }
+    void SetClockMode(uint32_t mode) { clockMode_ = mode; }
 
 protected:
     Crtc2Interface(uint8_t variant, uint32_t clockMode);

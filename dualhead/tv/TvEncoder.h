@@ -33,7 +33,8 @@ public:
     int32_t GetHue() override;
 
     uint32_t Standard() const { return standard_; }
-    uint32_t OutputFormat() const { return outputFormat_; }
+    uint32_t OutputFormat() const override { return outputFormat_; }
+    bool IsEnabled() const override { return enabled_ != 0; }
     uint8_t Image(uint8_t reg) const { return image_[reg]; }
 
 private:

@@ -15,6 +15,8 @@ public:
     virtual uint32_t Disable() = 0;
     virtual uint32_t SetStandard(uint32_t code) = 0;
     virtual uint32_t SetOutputFormat(uint32_t format) = 0;
+    virtual uint32_t OutputFormat() const = 0;
+    virtual bool IsEnabled() const = 0;
     virtual uint32_t GetControl1030() { return 0; }
     virtual uint32_t GetControl1029() { return 0; }
     virtual uint32_t GetFilterMode() { return 0; }

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -74,6 +76,7 @@ struct Buffer {
     long rootX = 0;
     long rootY = 0;
     bool writeCombining = false;
+    bool secondField = false;
 };
 
 struct Hook {
@@ -526,6 +529,54 @@ bool InquireHostBuffer(long id, long item, long* value) {
     ReportCoreError(QOR_STANDIN_ERROR_NOT_SUPPORTED,
                     "Inquire type not supported by the stand-in core.", "CoreBufInquire");
     return false;
+}
+
+bool DescribeHostBuffer(long id, void* block) {
+    constexpr int32_t kBlockBytes = 100;
+    constexpr uint32_t kKindSecondField = 0x80000000u;
+    constexpr uint32_t kKindLut = 0x100;
+    // The format bits of a LUT (0x100 alone; BGR32's 0x1100 has the bit too).
+    constexpr long kFormatBits = 0x3F00;
+    constexpr long kLutFormat = 0x100;
+    StateLock lock;
+    const Buffer* buffer = Find(id);
+    if (buffer == nullptr) {
+        NoSuchBuffer("CoreBufInquire");
+        return false;
+    }
+    int32_t words[kBlockBytes / 4];
+    std::memcpy(words, block, sizeof(words));
+    if (words[0] != kBlockBytes) {
+        return true;
+    }
+    uint32_t kind = 0;
+    if ((buffer->attribute & kFormatBits) == kLutFormat) {
+        kind |= kKindLut;
+    }
+    if (buffer->secondField) {
+        kind |= kKindSecondField;
+    }
+    words[1] = static_cast<int32_t>(buffer->sizeX);
+    words[2] = static_cast<int32_t>(buffer->sizeY);
+    words[4] = static_cast<int32_t>(buffer->type & 0xFF);
+    words[6] = static_cast<int32_t>(kind);
+    words[7] = static_cast<int32_t>(buffer->attribute);
+    words[15] = static_cast<int32_t>(buffer->pitchBytes);
+    words[16] = static_cast<int32_t>(buffer->pitchBytes);
+    words[21] = static_cast<int32_t>(HostToPhysical(buffer->band[0]));
+    words[22] = static_cast<int32_t>(id);
+    std::memcpy(block, words, sizeof(words));
+    return true;
+}
+
+bool SetHostBufferSecondField(long id, bool on) {
+    StateLock lock;
+    Buffer* buffer = Find(id);
+    if (buffer == nullptr) {
+        return false;
+    }
+    buffer->secondField = on;
+    return true;
 }
 
 bool ControlHostBuffer(long id, long item, double value) {

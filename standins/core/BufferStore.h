@@ -74,6 +74,15 @@ bool FreeHostBuffer(long id);
 bool IsHostBuffer(long id);
 // The answer to an inquiry item; false (error pending) for an item the core does not keep.
 bool InquireHostBuffer(long id, long item, long* value);
+// Buffer inquiry 5028 of a buffer of the core's own: the 100-byte block whose first word the
+// caller set to 100 (else nothing is written). +4 size X, +8 size Y, +16 bits of an element,
+// +24 the kind (bit 31 the second field of a frame, 0x100 a LUT), +28 the attribute (its
+// format bits), +60 and +64 the row pitch in bytes, +84 the physical address of band 0 (0
+// outside the map), +88 the id. False for no such buffer.
+bool DescribeHostBuffer(long id, void* block);
+// Marks a buffer of the core's own as the second field of a frame (kind bit 31), as the
+// library marks the field buffers a grab fills; false for no such buffer.
+bool SetHostBufferSecondField(long id, bool on);
 bool ControlHostBuffer(long id, long item, double value);
 bool ViewHostBuffer(long id, BufferView* view, const char* caller);
 // Swaps memory and geometry; ids (and their hooks) stay.

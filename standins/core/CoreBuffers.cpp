@@ -25,6 +25,9 @@ using standin::Rect;
 
 namespace {
 
+// The library's default system: the application's default one.
+constexpr long kLibraryDefaultSystem = 0x10000000;
+
 constexpr long kEventModified = 0x2000000;
 constexpr long kEventRemove = 0x4000000;
 constexpr long kAllBands = -1;
@@ -133,7 +136,8 @@ long InquireVga(long buffer, long item, void* result) {
 // The core's own items of a VGA buffer: its system (1001), the buffer description that blit
 // engines read (5028: a 100-byte block whose first word the caller sets to 100; the stand-in
 // fills the words a blit descriptor is made from, +60 with the row pitch, which the
-// maker's engines need in whole bursts), and whether its memory is physically contiguous
+// maker's engines need in whole bursts, and those of the core's own buffers in
+// BufferStore.h), and whether its memory is physically contiguous
 // (5102: host memory of the stand-in never is). False for other items.
 bool DescribeVgaBuffer(long buffer, long item, void* result, long* value) {
     constexpr long kItemSystemOf = 1001;
@@ -142,6 +146,10 @@ bool DescribeVgaBuffer(long buffer, long item, void* result, long* value) {
     constexpr long kItemAttribute = 1010;
     constexpr long kItemPitch = 0x08000000;
     constexpr long kItemPhysical = 0x40000000;
+    constexpr long kItemTypeBits = 1007;
+    constexpr long kFormatBits = 0x3F00;
+    constexpr long kLutFormat = 0x100;
+    constexpr int32_t kKindLut = 0x100;
     switch (item) {
     case kItemSystemOf:
         *value = qor::MakeLibraryId(qor::kTypeVga, DriverSystem(buffer), qor::kKindSystem,
@@ -160,7 +168,14 @@ bool DescribeVgaBuffer(long buffer, long item, void* result, long* value) {
             return true;
         }
         const long pitch = InquireVga(buffer, kItemPitch, nullptr);
-        words[7] = static_cast<int32_t>(InquireVga(buffer, kItemAttribute, nullptr));
+        // The sizes the TV output checks a buffer against.
+        words[1] = static_cast<int32_t>(InquireVga(buffer, 1002, nullptr));
+        words[2] = static_cast<int32_t>(InquireVga(buffer, 1003, nullptr));
+        const long attribute = InquireVga(buffer, kItemAttribute, nullptr);
+        words[4] = static_cast<int32_t>(InquireVga(buffer, kItemTypeBits, nullptr));
+        // A VGA buffer is never a field of a grab; it is a LUT by its attribute.
+        words[6] = (attribute & kFormatBits) == kLutFormat ? kKindLut : 0;
+        words[7] = static_cast<int32_t>(attribute);
         words[15] = static_cast<int32_t>(pitch);
         words[16] = static_cast<int32_t>(pitch);
         words[21] = static_cast<int32_t>(InquireVga(buffer, kItemPhysical, nullptr));
@@ -276,6 +291,9 @@ long Create(long system, long* newId, const char* caller, Host onHost, Vga onVga
     }
     if (standin::InjectedFailure(caller)) {
         return 0;
+    }
+    if (system == kLibraryDefaultSystem) {
+        system = standin::ApplicationDefaultSystem();
     }
     if (system == qor::kDefaultHostSystem) {
         return Written(onHost(), newId);
@@ -443,6 +461,10 @@ extern "C" long QOR_CALL CoreBufInquire(long buffer, long item, void* result) {
             return value;
         }
         return InquireVga(buffer, item, result);
+    }
+    constexpr long kItemDescription = 5028;
+    if (item == kItemDescription && result != nullptr) {
+        return standin::DescribeHostBuffer(buffer, result) ? 1 : 0;
     }
     long value = 0;
     standin::InquireHostBuffer(buffer, item, &value);
@@ -787,4 +809,12 @@ extern "C" long QOR_CALL QorTestUnmapPhysical(unsigned long physical) {
 
 extern "C" void* QOR_CALL QorTestPhysicalToHost(unsigned long physical) {
     return reinterpret_cast<void*>(standin::PhysicalToHost(static_cast<uint32_t>(physical), 1));
+}
+
+extern "C" void QOR_CALL QorTestSetDefaultSystem(long system) {
+    standin::SetApplicationDefaultSystem(system);
+}
+
+extern "C" long QOR_CALL QorTestSetSecondField(long buffer, long on) {
+    return standin::SetHostBufferSecondField(buffer, on != 0) ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "standins/core/CoreState.h"
 
+#include "standins/core/app/ObjectIds.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -31,6 +33,7 @@ std::set<void*> g_blocks;
 
 // Answers that tests gave to items of the default host system.
 std::map<long, long> g_hostItems;
+long g_applicationDefault = qor::kDefaultHostSystem;
 
 #define QOR_NAME_OF(name, ordinal, bytes) #name,
 const char* const kCoreFunctions[] = {QOR_CORE_EXPORTS(QOR_NAME_OF)};
@@ -313,12 +316,23 @@ void SetHostSystemItem(long item, long value) {
     g_hostItems[item] = value;
 }
 
+long ApplicationDefaultSystem() {
+    StateLock lock;
+    return g_applicationDefault;
+}
+
+void SetApplicationDefaultSystem(long system) {
+    StateLock lock;
+    g_applicationDefault = system;
+}
+
 void ResetState() {
     {
         StateLock lock;
         g_version = 7.0;
         g_injections.clear();
         g_hostItems.clear();
+        g_applicationDefault = qor::kDefaultHostSystem;
         g_log.clear();
     }
     if (QorTestError* pending = ThreadError(false)) {

@@ -69,6 +69,11 @@ long BlockCount();
 bool HostSystemItem(long item, long* value);
 void SetHostSystemItem(long item, long value);
 
+// The system the library's default 0x10000000 stands for: the application's default system,
+// the default host system until a test sets another.
+long ApplicationDefaultSystem();
+void SetApplicationDefaultSystem(long system);
+
 // The overlay keys CoreDispOverlayKey kept, per display (CoreDisplays.cpp).
 void ClearDisplayKeys();
 bool DisplayKeyOf(long display, long* mode, long* condition, long* mask, long* colour);

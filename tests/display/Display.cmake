@@ -54,3 +54,11 @@ divedu_add_test(display_remote_test SOURCES display/DisplayRemoteTest.cpp LIBS q
 # shared and foreign-subclassed windows, and races of those windows against command threads.
 divedu_add_test(display_user_window_test SOURCES display/DisplayUserWindowTest.cpp LIBS qor_app
     LOCKS desktop)
+# The displays' road to the board outputs, with a recording double in place of the functions;
+# and the refusal of a 16-bit desktop.
+divedu_add_test(board_output_road_test WHITEBOX SOURCES display/BoardOutputRoadTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT})
+add_dependencies(board_output_road_test divedu_resources)
+divedu_add_test(board_output_road_test_depth16 WHITEBOX SOURCES display/BoardOutputRoadTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT})
+add_dependencies(board_output_road_test_depth16 divedu_resources)

@@ -31,3 +31,18 @@ divedu_add_test(dualhead_heads_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/VgaHeadContextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
     LIBS chip_board_link)
+
+# The TV output over recording hardware objects, with buffers of the stand-in core.
+divedu_add_test(auxiliary_display_test WHITEBOX
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AuxiliaryDisplayTest.cpp
+    LIBS qor_app)
+
+# The board table and the board-output functions (white-box) over boards on the stand-in core's
+# PCI bus.
+divedu_add_test(board_table_test WHITEBOX
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/table/BoardTableFixture.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/table/DualScreenTableTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/table/BoardOutputFunctionsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
+    LIBS chip_board_link)

@@ -123,6 +123,48 @@ TEST_F(Buffers, AllocationsAnswerTheirLayout) {
     EXPECT_EQ(PendingCode(), 0);
 }
 
+TEST_F(Buffers, TheDescriptionBlockGivesSizesElementsKindFormatPitchAndAddress) {
+    ASSERT_NE(nullptr, QorTestMapPhysical(0xD0000000u, 0x100000, nullptr));
+    long image = 0;
+    ASSERT_NE(0, CoreBufCreateOnPhysical(kHost, 64, 32, 8, kBgr32, kOnPhysicalBytes, 512,
+                                         0xD0001000u, &image));
+    const long lut = Alloc(1, 16, 1, 32, 0x100);
+    int32_t block[25] = {100};
+    EXPECT_EQ(1, CoreBufInquire(image, 5028, block));
+    EXPECT_EQ(64, block[1]);
+    EXPECT_EQ(32, block[2]);
+    EXPECT_EQ(8, block[4]);
+    EXPECT_EQ(0, block[6]);
+    EXPECT_EQ(kBgr32, block[7]);
+    EXPECT_EQ(512, block[16]);
+    EXPECT_EQ(static_cast<int32_t>(0xD0001000u), block[21]);
+    ASSERT_EQ(1, QorTestSetSecondField(image, 1));
+    EXPECT_EQ(1, CoreBufInquire(image, 5028, block));
+    EXPECT_EQ(static_cast<int32_t>(0x80000000u), block[6]);
+    EXPECT_EQ(1, CoreBufInquire(lut, 5028, block));
+    EXPECT_EQ(32, block[4]);
+    EXPECT_EQ(0x100, block[6]) << "a LUT";
+    int32_t unsized[25] = {99, 7};
+    CoreBufInquire(lut, 5028, unsized);
+    EXPECT_EQ(7, unsized[1]) << "a block of another size is left alone";
+    EXPECT_EQ(0, QorTestSetSecondField(12345, 1));
+    CoreBufFree(lut);
+    CoreBufFree(image);
+}
+
+TEST_F(Buffers, TheLibraryDefaultSystemIsTheApplicationsDefaultSystem) {
+    long id = 0;
+    ASSERT_NE(0, CoreBufAlloc2d(0x10000000, 8, 8, 8, 0, &id)) << "the host system at first";
+    EXPECT_EQ(kHost, Inquire(id, 1001));
+    CoreBufFree(id);
+    QorTestSetDefaultSystem(0x12345);
+    EXPECT_EQ(0, CoreBufAlloc2d(0x10000000, 8, 8, 8, 0, &id)) << "a system that is not there";
+    ClearPending();
+    qor::app::ResetCore();
+    ASSERT_NE(0, CoreBufAlloc2d(0x10000000, 8, 8, 8, 0, &id)) << "a reset sets it back";
+    CoreBufFree(id);
+}
+
 TEST_F(Buffers, BadRequestsReportAndMakeNothing) {
     uint32_t word = 0x1000;
     uint8_t memory[64];

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dualhead/DualScreen.h"
+#include "dualhead/outputs/BoardOutputs.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/driver/OsVersion.h"
 
@@ -12,11 +13,13 @@ namespace {
 // keeps off-screen; only boards of 16 MB or more have memory to spare above that.
 constexpr uint32_t kDesktopReserve = 0xA00000;
 constexpr uint32_t kSmallestSharedBoard = 0x1000000;
+// A VCF mode on the head, marked loaded only.
+constexpr uint32_t kDesktopHeadFlags = 0x40010;
 
 }  // namespace
 
-VideoMemoryMap::VideoMemoryMap(AdapterList* adapters, DualScreen* boards)
-    : adapters_(adapters), boards_(boards) {
+VideoMemoryMap::VideoMemoryMap(AdapterList* adapters, DualScreen* boards, BoardOutputs* outputs)
+    : adapters_(adapters), boards_(boards), outputs_(outputs) {
     if (adapters == nullptr || boards == nullptr) {
         return;
     }
@@ -35,11 +38,10 @@ VideoMemoryMap::VideoMemoryMap(AdapterList* adapters, DualScreen* boards)
     }
     for (long b = 0; b < layout.boardCount; ++b) {
         Layout::Board& board = layout.boards[b];
-        board.frameBuffer =
-            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(boards->GetFrameBufferAddress(b)));
+        board.frameBuffer = boards->GetFrameBufferAddress(b);
+        board.videoMemory = boards->VideoMemorySize(b);
         const DualScreen::BoardRecord* record = boards->Board(b);
         if (record != nullptr) {
-            board.videoMemory = record->head0VideoMemory;
             board.headCount = record->headCount;
         }
     }
@@ -76,6 +78,10 @@ void VideoMemoryMap::Build(const Layout& layout) {
     deviceCount_ = layout.boardCount < 0 ? 0
                    : layout.boardCount > kMaxBoards ? kMaxBoards
                                                     : layout.boardCount;
+    for (long b = 0; b < deviceCount_; ++b) {
+        boardFrameBuffers_[b] = layout.boards[b].frameBuffer;
+        boardMemory_[b] = layout.boards[b].videoMemory;
+    }
     long extras = 0;
     for (long b = 0; b < deviceCount_; ++b) {
         if (!MatchesSomeAdapter(layout, layout.boards[b].frameBuffer)) {
@@ -115,6 +121,12 @@ void VideoMemoryMap::Build(const Layout& layout) {
             if (taken) {
                 continue;
             }
+            if (boards_ != nullptr && outputs_ != nullptr && layout.boards[b].headCount == 2 &&
+                MatchesSomeAdapter(layout, frameBuffer)) {
+                // A two-head board that drives a desktop shows it on head 0: the head is
+                // marked as holding a mode, without a file read.
+                outputs_->AllocateBoardOutput(boards_, b, 0, "Q_DEFAULT", kDesktopHeadFlags, 0);
+            }
             const bool fits = e < adapterCount_
                                   ? SameFrameBuffer(frameBuffer, layout.adapterFrameBuffers[e])
                                   : !MatchesSomeAdapter(layout, frameBuffer);
@@ -153,6 +165,14 @@ long VideoMemoryMap::GetDevice(long entry) const {
         return -1;
     }
     return deviceOfEntry_[entry];
+}
+
+uint32_t VideoMemoryMap::BoardFrameBuffer(long board) const {
+    return board >= 0 && board < deviceCount_ ? boardFrameBuffers_[board] : 0;
+}
+
+uint32_t VideoMemoryMap::BoardVideoMemory(long board) const {
+    return board >= 0 && board < deviceCount_ ? boardMemory_[board] : 0;
 }
 
 long VideoMemoryMap::GetExtraDevice(long entry) const {

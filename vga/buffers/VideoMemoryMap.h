@@ -11,6 +11,7 @@
 #include "vga/buffers/LinearHeap.h"
 
 class AdapterList;
+class BoardOutputs;
 class DualScreen;
 
 class VideoMemoryMap {
@@ -34,8 +35,9 @@ public:
         bool ntBelow5 = false;
     };
 
-    // Over the adapter list and the board table; either null gives an empty map.
-    VideoMemoryMap(AdapterList* adapters, DualScreen* boards);
+    // Over the adapter list and the board table; either null gives an empty map. The
+    // two-head boards that drive a desktop get head 0 marked through `outputs` (may be null).
+    VideoMemoryMap(AdapterList* adapters, DualScreen* boards, BoardOutputs* outputs = nullptr);
     // Over a layout given directly (a board table the chip layer cannot describe yet, tests).
     explicit VideoMemoryMap(const Layout& layout);
     ~VideoMemoryMap();
@@ -52,6 +54,10 @@ public:
     long GetDevice(long entry) const;
     // As GetDevice, but -1 for every adapter entry.
     long GetExtraDevice(long entry) const;
+    // What the map was made from for a board: head 0's frame-buffer address and its chip's
+    // video memory; 0 for a board outside the map.
+    uint32_t BoardFrameBuffer(long board) const;
+    uint32_t BoardVideoMemory(long board) const;
     // The entry's heap, or null (also for an entry outside the map).
     LinearHeap* GetHeap(long entry) const;
 
@@ -68,7 +74,10 @@ private:
     long deviceCount_ = 0;
     AdapterList* adapters_ = nullptr;
     DualScreen* boards_ = nullptr;
+    BoardOutputs* outputs_ = nullptr;
     // EntryCount + 1 each; null while the map is empty.
     LinearHeap** heaps_ = nullptr;
     long* deviceOfEntry_ = nullptr;
+    uint32_t boardFrameBuffers_[kMaxBoards] = {};
+    uint32_t boardMemory_[kMaxBoards] = {};
 };

@@ -8,6 +8,7 @@
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
 #include "dualhead/DualScreen.h"
+#include "dualhead/outputs/BoardOutputs.h"
 #include "live/VgaSystem.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
@@ -61,7 +62,11 @@ VgaSystemDriver::VgaSystemDriver(long* status) : DriverBase(status) {
     if (!errorPending) {
         CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
     }
-    videoMemoryMap_ = new (std::nothrow) VideoMemoryMap(GetAdapterList(), dualScreen_);
+    boardOutputs_ = CreateBoardOutputs();
+    if (boardOutputs_ == nullptr && *status == 0) {
+        *status = 202;
+    }
+    videoMemoryMap_ = new (std::nothrow) VideoMemoryMap(GetAdapterList(), dualScreen_, boardOutputs_);
     if (videoMemoryMap_ == nullptr && *status == 0) {
         *status = 202;
     }
@@ -76,6 +81,9 @@ VgaSystemDriver::VgaSystemDriver(long* status) : DriverBase(status) {
 VgaSystemDriver::~VgaSystemDriver() {
     delete videoMemoryMap_;
     videoMemoryMap_ = nullptr;
+    // The outputs go before the table they were made on.
+    delete boardOutputs_;
+    boardOutputs_ = nullptr;
     delete dualScreen_;
     dualScreen_ = nullptr;
     DestroyAdapterList();
@@ -140,6 +148,11 @@ bool VgaSystemDriver::CreateAdapterDevices() {
     // One adapter without DirectDraw is a computer without it; several of which only some
     // opened DirectDraw are a driver in trouble.
     return count < 2 || made == 0 || made == count;
+}
+
+void VgaSystemDriver::ReplaceBoardOutputs(BoardOutputs* outputs) {
+    delete boardOutputs_;
+    boardOutputs_ = outputs;
 }
 
 void VgaSystemDriver::ReplaceVideoMemoryMap(VideoMemoryMap* map) {

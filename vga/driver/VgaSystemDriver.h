@@ -6,6 +6,7 @@
 
 #include "command/DriverBase.h"
 
+class BoardOutputs;
 class DDrawDevice;
 class DualScreen;
 class VideoMemoryMap;
@@ -34,6 +35,11 @@ public:
     bool HasAnyDDrawDevice() const;
     // The maker's dual-head boards, or null when qor.ini switched them off.
     DualScreen* GetDualScreen() const { return dualScreen_; }
+    // The board-output functions over that table; null only when out of memory.
+    BoardOutputs* GetBoardOutputs() const { return boardOutputs_; }
+    // Puts `outputs` (owned from now on, may be null) in place of the real functions, for
+    // tests that record what the displays ask of the boards. Only while no command runs.
+    void ReplaceBoardOutputs(BoardOutputs* outputs);
     // The boards' video memory that buffers may take without DirectDraw; null only when it
     // could not be allocated.
     VideoMemoryMap* GetVideoMemoryMap() const { return videoMemoryMap_; }
@@ -57,6 +63,7 @@ protected:
 
 private:
     DualScreen* dualScreen_ = nullptr;
+    BoardOutputs* boardOutputs_ = nullptr;
     VideoMemoryMap* videoMemoryMap_ = nullptr;
     DDrawDevice* devices_[kMaxAdapters] = {};
     HDC primaryDcs_[kMaxAdapters] = {};

@@ -6,8 +6,10 @@
 
 #include "vga/system/InstanceTables.h"
 
+class BoardOutputs;
 class CommandContext;
 class DDrawDevice;
+class DualScreen;
 class DDrawSurface;
 class ErrorRecord;
 class VgaBufferRecord;
@@ -115,6 +117,18 @@ public:
 
 private:
     long FrameBufferAddress();
+    // Displays on an output of one of the maker's dual-head boards (init flags 0x40200).
+    BoardOutputs* Outputs() const;
+    DualScreen* OutputTable() const;
+    // The board's device index when the output was made; -1 after recording the error.
+    long AllocBoardOutput(const char* format, long displayNumber, long initFlags,
+                          ErrorRecord& rec);
+    void FreeBoardOutputOf(long adapterIndex, long displayNumber, long initFlags);
+    void SelectOnBoardOutput(VgaDisplay* record, long buffer, long option, ErrorRecord& rec);
+    // True when the item was the board output's (answered or recorded).
+    bool ControlBoardOutputOf(VgaDisplay* record, long item, long value, ErrorRecord& rec);
+    bool InquireBoardOutputOf(VgaDisplay* record, long item, void* result, ErrorRecord& rec);
+    void KeyBoardOutputOf(VgaDisplay* record, long keyMode, long keyColour);
     // The colour-conversion buffer (control 3016), the underlay buffer (3031) and the buffer
     // hooks of a display.
     void ControlConversionMode(VgaDisplay* record, long value, ErrorRecord& rec);
@@ -196,6 +210,9 @@ long AllocBufferLike(VgaSystemBase& system, long buffer, uint32_t clearBits, uin
 // True when both library buffers have the same bands, size, type and attribute outside
 // `mask`; leaves no library error behind that it caused.
 bool IsSameBufferLayout(long buffer, long other, uint32_t mask);
+
+// A display shown on an output of one of the maker's dual-head boards (init flags 0x40200).
+bool IsBoardOutputDisplay(long initFlags);
 
 // Refuses a control of four values: false, with 224 sub-code 3 recorded when `report` is set.
 bool RejectControlEx(long a, long b, long c, long d, ErrorRecord* rec, bool report);

@@ -51,13 +51,12 @@ bool VgaSystemBase::BoardHasCapabilities(long board) const {
 }
 
 long VgaSystemBase::BoardFrameBufferAddress(long board) const {
-    const DualScreen* boards = BoardsOf(Owner());
-    return boards != nullptr
-               ? static_cast<long>(reinterpret_cast<uintptr_t>(boards->GetFrameBufferAddress(board)))
-               : 0;
+    // As the map was made: a map given directly (tests) describes boards the table lacks.
+    const VideoMemoryMap* map = MapOf(Owner());
+    return map != nullptr ? static_cast<long>(map->BoardFrameBuffer(board)) : 0;
 }
 
 long VgaSystemBase::BoardVideoMemorySize(long board) const {
-    const DualScreen::BoardRecord* record = RecordOf(Owner(), board);
-    return record != nullptr ? static_cast<long>(record->head0VideoMemory) : 0;
+    const VideoMemoryMap* map = MapOf(Owner());
+    return map != nullptr ? static_cast<long>(map->BoardVideoMemory(board)) : 0;
 }

@@ -135,6 +135,16 @@ long QOR_CALL QorTestUnmapPhysical(unsigned long physical);
 // The host address of a physical address, null outside the map.
 void* QOR_CALL QorTestPhysicalToHost(unsigned long physical);
 
+// The system the library's default system 0x10000000 stands for when a buffer is made on it:
+// the application's default system, the default host system 0x10000001 until this call (a
+// VGA system, for instance, so that such buffers land in its video memory). A reset sets it
+// back.
+void QOR_CALL QorTestSetDefaultSystem(long system);
+// Marks a buffer of the core's own as the second field of a frame, as the library marks the
+// field buffers its grabs fill: bit 31 of the kind word of buffer inquiry 5028. 1, or 0 for
+// no such buffer.
+long QOR_CALL QorTestSetSecondField(long buffer, long on);
+
 // ---- The simulated PCI bus (standins/boards/PciBus.h), empty after a reset
 //
 // CorePciAccess(0x10000001, vendor, device, instance, operation, access, register, count,
