@@ -184,7 +184,7 @@ void RemoveHook(uintptr_t key) {
 }
 
 VgaBufferRecord* RecordOfLibraryBuffer(VgaSystemBase& system, long library) {
-    return library != 0 ? static_cast<VgaBufferRecord*>(system.GetBuffer(CoreObjLocalId(library)))
+    return library != 0 ? dynamic_cast<VgaBufferRecord*>(system.GetBuffer(CoreObjLocalId(library)))
                         : nullptr;
 }
 
