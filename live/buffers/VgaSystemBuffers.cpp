@@ -5,6 +5,7 @@
 #include <new>
 
 #include "command/CoreApi.h"
+#include "command/CriticalSection.h"
 #include "command/ErrorRecord.h"
 #include "live/VgaSystem.h"
 #include "live/buffers/HostBufferRecord.h"
@@ -483,6 +484,7 @@ long VgaSystem::FindDisplaysShowingBuffer(ErrorRecord&, long buffer, long* displ
     if (mode != 0 || buffer == 0) {
         return 0;
     }
+    ScopedLock lock(surfaces_.Lock());
     for (long id = 1; id <= DisplayTableSize(); ++id) {
         ExtendedDisplayRecord* record = ExtendedRecord(id);
         if (record != nullptr && record->state_ != nullptr &&

@@ -282,12 +282,14 @@ long VgaSystem::AllocDisplayByFormat(void* format, long displayNumber, long init
 }
 
 long VgaSystem::FreeDisplay(long display, ErrorRecord& rec) {
-    ExtendedDisplayRecord* record = ExtendedRecord(display);
     long flags = 0;
     bool freed = false;
+    // Looked up under the lock: a free racing with another free or an inquiry of the same id
+    // finds the record whole or not at all.
+    ScopedLock lock(surfaces_.Lock());
+    ExtendedDisplayRecord* record = ExtendedRecord(display);
     if (record != nullptr) {
         flags = record->initFlags_;
-        ScopedLock lock(surfaces_.Lock());
         DisplayState* state = record->state_;
         if (state != nullptr &&
             (state->selectedBuffer_ != 0 || InquireDisplayValue(display, 3006, rec) != 0)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "command/CoreApi.h"
+#include "command/CriticalSection.h"
 #include "command/ErrorRecord.h"
 #include "live/VgaSystem.h"
 #include "live/buffers/HostBufferRecord.h"
@@ -33,10 +34,11 @@ void Put(void* result, long value) {
 }  // namespace
 
 long VgaSystem::InquireDisplay(long display, long item, void* result, ErrorRecord& rec) {
-    ExtendedDisplayRecord* record = ExtendedRecord(display);
-    if (record == nullptr) {
+    if (ExtendedRecord(display) == nullptr) {
         return VgaSystemBase::InquireDisplay(display, item, result, rec);
     }
+    // The free of an extended display deletes its record and state under this lock.
+    ScopedLock lock(surfaces_.Lock());
     Put(result, 0);
     return InquireWindowedDisplay(display, item, result, rec);
 }
@@ -75,9 +77,13 @@ long VgaSystem::InquireWindowedDisplay(long display, long item, void* result, Er
 
 long VgaSystem::SetDisplayKey(long display, long keyMode, long keyCondition, long keyMask,
                               long keyColor, ErrorRecord& rec) {
+    if (ExtendedRecord(display) == nullptr) {
+        return VgaSystemBase::SetDisplayKey(display, keyMode, keyCondition, keyMask, keyColor, rec);
+    }
+    ScopedLock lock(surfaces_.Lock());
     ExtendedDisplayRecord* record = ExtendedRecord(display);
     if (record == nullptr) {
-        return VgaSystemBase::SetDisplayKey(display, keyMode, keyCondition, keyMask, keyColor, rec);
+        return 1;
     }
     if (keyMode == 1 && keyCondition == 4) {
         rec.SetError(kKeyCondition, 1);

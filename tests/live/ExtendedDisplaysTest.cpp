@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "live/LiveFixture.h"
@@ -256,13 +258,29 @@ TEST_F(ExtendedDisplaysTest, GrabSurfaceSetsOfAKeyingDisplay) {
     EXPECT_EQ(-1, table.FindSlot(state->libraryDisplay_));
     EXPECT_GE(table.FindSlot(other->libraryDisplay_), 0);
 
-    // A view the core refuses leaves no grab buffer behind.
+    // Views of a grab buffer without field buffers: the second cannot be mapped, and the set
+    // frees what it made, its grab buffer with it.
+    GrabSurfaceSet* replaced = table.SlotSet(other->libraryDisplay_);
+    ASSERT_NE(nullptr, replaced);
+    ASSERT_EQ(0, replaced->GrabBufferAt(1));
     const long before = QorTestBufferCount();
-    QorTestInjectFailure("CoreBufCreateOnMemory", 1, 0);
-    EXPECT_FALSE(table.CreateSurfaceSet(state, 0));
-    EXPECT_EQ(-1, table.FindSlot(state->libraryDisplay_));
-    EXPECT_GE(before, QorTestBufferCount());
+    EXPECT_FALSE(replaced->MapGrabBuffers(2));
     Error();
+    EXPECT_EQ(0, replaced->GrabBufferAt(0));
+    EXPECT_EQ(0, replaced->MappedView(0));
+    EXPECT_LT(QorTestBufferCount(), before);
+
+    // A refused flip-chain grab buffer is asked once more without the chain.
+    QorTestClearLog();
+    QorTestInjectFailure("CoreBufAllocBands", 1, 0);
+    replaced->AllocGrabBuffer(64, 48, 0x200 | 0x10000000);
+    Error();
+    const std::string retried = CoreLog();
+    EXPECT_EQ(2, Count(retried, "CoreBufAllocBands(" + Hex(board) + ", 1, 64, 48, 8, ")) << retried;
+    EXPECT_NE(std::string::npos, retried.find(", 1, 64, 48, 8, 0x50880234, ")) << retried;
+    EXPECT_NE(std::string::npos, retried.find(", 1, 64, 48, 8, 0x40880234, ")) << retried;
+    EXPECT_NE(0, replaced->GrabBufferAt(0));
+    table.DeleteSurfaceSet(other->libraryDisplay_);
 
     EXPECT_EQ(1, driver.FreeDisplay(local_, first.id));
     EXPECT_EQ(1, driver.FreeDisplay(local_, second.id));
@@ -324,6 +342,40 @@ TEST_F(ExtendedDisplaysTest, FreeingTheSystemFreesItsDisplaysAndTheDriverGoes) {
     // The system's own free and one for each adapter system.
     EXPECT_EQ(1 + adapters, Count(log, "CoreSysFree(")) << log;
     EXPECT_EQ(nullptr, DriverSingleton) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// One thread frees the display while another asks it and tries to free it too: each finds the
+// record whole or not at all, and it is freed once.
+TEST_F(ExtendedDisplaysTest, AFreeRacingWithInquiriesAndAnotherFreeFreesOnce) {
+    OpenSystem();
+    for (int round = 0; round < 20; ++round) {
+        const qor::app::DisplayAllocation made = Alloc(0x80);
+        ASSERT_NE(0, made.id);
+        std::atomic<bool> go{false};
+        std::atomic<long> odd{0};
+        std::thread asker([&] {
+            while (!go) {
+                Sleep(0);
+            }
+            for (int i = 0; i < 50; ++i) {
+                const long flags = Inquire(made.id, 1012);
+                if (flags != 0 && flags != 0x01000080) {
+                    ++odd;
+                }
+            }
+            driver.FreeDisplay(local_, made.id);
+        });
+        go = true;
+        EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
+        asker.join();
+        EXPECT_EQ(0, odd.load());
+        EXPECT_EQ(0, DisplayUses());
+        EXPECT_EQ(0, System()->DisplayCount());
+    }
 }
 
 }  // namespace
