@@ -123,6 +123,8 @@ public:
     // The record of an extended display; null for a base display or a free id.
     ExtendedDisplayRecord* ExtendedRecord(long display) const;
 
+    // The buffer still has the size, element bits, bands and type recorded at its selection.
+    bool IsSameBufferShown(long buffer, const DisplayState* state, ErrorRecord& rec);
     // Mode 1: by display id; mode 2: by library display. Null otherwise or when none.
     DisplayState* GetDisplayState(ErrorRecord* rec, long id, int mode);
     void SetDisplayState(ErrorRecord* rec, long display, DisplayState* state, int mode);

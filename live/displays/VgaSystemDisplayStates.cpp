@@ -57,3 +57,18 @@ bool VgaSystem::IsSecondKindDisplay(long display, ErrorRecord& rec) {
     const long flags = InquireDisplayValue(display, 1012, rec);
     return (flags & display_flags::kExtended) != 0 && (flags & display_flags::kPlain) != 0;
 }
+
+bool VgaSystem::IsSameBufferShown(long buffer, const DisplayState* state, ErrorRecord& rec) {
+    if (state == nullptr) {
+        return false;
+    }
+    const long items[5] = {1002, 1003, 1007, 1005, 1008};
+    const long recorded[5] = {state->bufferSizeX_, state->bufferSizeY_, state->bufferBits_,
+                              state->bufferBands_, state->bufferType_};
+    for (int i = 0; i < 5; ++i) {
+        if (InquireBufferValue(buffer, items[i], rec) != recorded[i]) {
+            return false;
+        }
+    }
+    return true;
+}

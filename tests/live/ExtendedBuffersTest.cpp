@@ -4,7 +4,9 @@
 // mode the host buffers' ids are unknown to the base operations.
 #include <gtest/gtest.h>
 
+#include "command/ErrorRecord.h"
 #include "live/LiveFixture.h"
+#include "live/state/DisplayState.h"
 
 namespace {
 
@@ -153,6 +155,27 @@ TEST_F(ExtendedBuffersTest, TheBufferBeingGrabbedIsTheBufferItselfWithoutLiveGra
     EXPECT_EQ(dib, Inquire(dib, 5015));
     EXPECT_EQ(1, CoreBufFree(host));
     EXPECT_EQ(1, CoreBufFree(dib));
+}
+
+// The properties recorded at a selection against those the buffer has now, for a host buffer
+// and for the VGA's own.
+TEST_F(ExtendedBuffersTest, TheSameBufferIsShownWhileItKeepsItsShape) {
+    OpenSystem();
+    VgaSystem* system = System();
+    ASSERT_NE(nullptr, system);
+    ErrorRecord rec(nullptr);
+    for (long attribute : {kImage, kDibImage}) {
+        SCOPED_TRACE(attribute);
+        const long id = test::AllocBands(system_, 1, 32, 16, attribute);
+        ASSERT_NE(0, id);
+        DisplayState state(nullptr);
+        state.bufferSizeX_ = 32;
+        state.bufferSizeY_ = 16;
+        EXPECT_TRUE(system->IsSameBufferShown(qor::LocalNumberOf(id), &state, rec));
+        state.bufferBands_ = 3;
+        EXPECT_FALSE(system->IsSameBufferShown(qor::LocalNumberOf(id), &state, rec));
+        EXPECT_EQ(1, CoreBufFree(id));
+    }
 }
 
 }  // namespace

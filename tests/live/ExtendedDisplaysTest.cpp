@@ -74,6 +74,8 @@ protected:
         AdapterList* list = GetAdapterList();
         return list != nullptr ? list->DisplayUseCount() : -1;
     }
+    // No display holds the adapter systems (none exist without an adapter list).
+    static bool NoDisplayUses() { return DisplayUses() <= 0; }
 
     test::QorIniFile ini_;
     std::unique_ptr<test::DDrawInterposer> interposer_;
@@ -83,14 +85,19 @@ protected:
 TEST_F(ExtendedDisplaysTest, OnWineADisplayIsPlainWithADefaultLibraryDisplay) {
     ini_.Write({{"EnhancedWindowTracking", "1"}});
     OpenSystem();
+    // Without DirectDraw there is no adapter list, and no adapter systems to make.
+    const long adapters = AdapterCount();
     QorTestClearLog();
     const qor::app::DisplayAllocation made = Alloc(0);
     EXPECT_EQ(2, made.id);
     EXPECT_EQ(0, DriverError()[0]);
     std::string log = CoreLog();
     const std::string adapterSystem = "CoreSysAlloc(\"\\\\.\\Q_SYSTEM_VGA\", ";
-    EXPECT_EQ(AdapterCount(), Count(log, adapterSystem)) << log;
-    EXPECT_NE(std::string::npos, log.find(adapterSystem + "0, 0x90000000, ")) << log;
+    EXPECT_EQ(adapters, Count(log, adapterSystem)) << log;
+    if (adapters > 0) {
+        EXPECT_NE(std::string::npos, log.find(adapterSystem + "0, 0x90000000, ")) << log;
+        EXPECT_EQ(2, DisplayUses()) << "the display and its library display";
+    }
     const long library = Library(1);
     EXPECT_NE(std::string::npos,
               log.find("CoreDispAlloc(" + Hex(system_) + ", 0, \"Q_DEFAULT\", 0x02100000, "))
@@ -101,23 +108,24 @@ TEST_F(ExtendedDisplaysTest, OnWineADisplayIsPlainWithADefaultLibraryDisplay) {
     EXPECT_EQ(library, Inquire(made.id, 3017));
     EXPECT_EQ(0, Inquire(made.id, 1016));
     EXPECT_EQ(0x01000000, Inquire(made.id, 3029));
-    EXPECT_EQ(2, DisplayUses()) << "the display and its library display";
 
     QorTestClearLog();
     EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
     log = CoreLog();
     EXPECT_NE(std::string::npos, log.find("CoreDispFree(" + Hex(library) + ")")) << log;
-    EXPECT_EQ(AdapterCount(), Count(log, "CoreSysFree(")) << log;
-    EXPECT_EQ(0, DisplayUses());
-    EXPECT_EQ(0u, GetAdapterList()->AdapterSystem(0));
+    EXPECT_EQ(adapters, Count(log, "CoreSysFree(")) << log;
+    if (adapters > 0) {
+        EXPECT_TRUE(NoDisplayUses());
+        EXPECT_EQ(0u, GetAdapterList()->AdapterSystem(0));
+    }
 
     // The next allocation makes them again.
     QorTestClearLog();
     const qor::app::DisplayAllocation again = Alloc(0);
     EXPECT_NE(0, again.id);
-    EXPECT_EQ(AdapterCount(), Count(CoreLog(), adapterSystem));
+    EXPECT_EQ(adapters, Count(CoreLog(), adapterSystem));
     EXPECT_EQ(1, driver.FreeDisplay(local_, again.id));
-    EXPECT_EQ(0, DisplayUses());
+    EXPECT_EQ(0, System()->DisplayCount());
 }
 
 // Refused requests make nothing and are not tried again as plain displays.
@@ -147,7 +155,7 @@ TEST_F(ExtendedDisplaysTest, SurfaceRequestsThatTheSystemCannotServeAreRefused) 
         EXPECT_EQ(c.sub2, error[2]);
         // No second try as a plain display.
         EXPECT_EQ(std::string::npos, CoreLog().find("\"Q_DEFAULT\", 0x02100000")) << CoreLog();
-        EXPECT_EQ(0, DisplayUses());
+        EXPECT_TRUE(NoDisplayUses());
         EXPECT_EQ(0, System()->DisplayCount());
     }
 }
@@ -170,7 +178,7 @@ TEST_F(ExtendedDisplaysTest, KeyingWithoutAReachableFrameBufferIsRetriedAsPlain)
     EXPECT_EQ(0x01000080, Inquire(made.id, 1012));
     EXPECT_EQ(1, Count(CoreLog(), "CoreDispAlloc(")) << "the keying try stops before the core";
     EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
-    EXPECT_EQ(0, DisplayUses());
+    EXPECT_TRUE(NoDisplayUses());
 }
 
 TEST_F(ExtendedDisplaysTest, WithOverlaysAndTheFrameBufferADisplayKeys) {
@@ -202,7 +210,7 @@ TEST_F(ExtendedDisplaysTest, WithOverlaysAndTheFrameBufferADisplayKeys) {
     EXPECT_EQ(1, QorTestGetDisplayKey(library, &mode, &condition, &mask, &colour));
     EXPECT_EQ(0x40000010, colour);
     EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
-    EXPECT_EQ(0, DisplayUses());
+    EXPECT_TRUE(NoDisplayUses());
     EXPECT_EQ(0, System()->DisplayCount());
 }
 
@@ -284,7 +292,7 @@ TEST_F(ExtendedDisplaysTest, GrabSurfaceSetsOfAKeyingDisplay) {
 
     EXPECT_EQ(1, driver.FreeDisplay(local_, first.id));
     EXPECT_EQ(1, driver.FreeDisplay(local_, second.id));
-    EXPECT_EQ(0, DisplayUses());
+    EXPECT_TRUE(NoDisplayUses());
 }
 #endif
 
@@ -294,24 +302,34 @@ TEST_F(ExtendedDisplaysTest, AFormatTextNamesATvOrADualScreenChildThatWineRefuse
     struct Case {
         const char* text;
         const char* child;
+        long code, sub;
     };
+#ifdef DIVEDU_FAMILY_WIN7
+    // Without DirectDraw the system has no TV output: the TV child answers -1 at once.
     const Case cases[] = {
-        {"q_ntsc", "\"q_ntsc\", 0x04000200, "},
-        {"abc", "\"abc\", 0x04040000, "},
-        {"q_default", "\"Q_PAL\""},
+        {"q_ntsc", ", 2103, 0)", 232, 3},
+        {"abc", "\"abc\", 0x04040000, ", 265, 1},
+        {"q_default", "\"q_default\", 0x04040000, ", 232, 3},
     };
+#else
+    const Case cases[] = {
+        {"q_ntsc", "\"q_ntsc\", 0x04000200, ", 265, 1},
+        {"abc", "\"abc\", 0x04040000, ", 265, 1},
+        {"q_default", "\"Q_PAL\"", 265, 1},
+    };
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QorTestClearLog();
         const qor::app::DisplayAllocation made = Alloc(0x200000, c.text);
         EXPECT_EQ(0, made.id);
         const std::vector<long> error = DriverError();
-        EXPECT_EQ(265, error[0]);
-        EXPECT_EQ(1, error[1]);
+        EXPECT_EQ(c.code, error[0]);
+        EXPECT_EQ(c.sub, error[1]);
         const std::string log = CoreLog();
         EXPECT_NE(std::string::npos, log.find(c.child)) << log;
         EXPECT_EQ(device, InquireSystem(2171));
-        EXPECT_EQ(0, DisplayUses());
+        EXPECT_TRUE(NoDisplayUses());
         EXPECT_EQ(0, System()->DisplayCount());
     }
     // A dual-screen request named by its flags asks its library display without the board
@@ -373,7 +391,7 @@ TEST_F(ExtendedDisplaysTest, AFreeRacingWithInquiriesAndAnotherFreeFreesOnce) {
         EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
         asker.join();
         EXPECT_EQ(0, odd.load());
-        EXPECT_EQ(0, DisplayUses());
+        EXPECT_TRUE(NoDisplayUses());
         EXPECT_EQ(0, System()->DisplayCount());
     }
 }

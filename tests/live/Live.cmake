@@ -8,4 +8,4 @@ divedu_add_test(extended_buffers_test WHITEBOX SOURCES live/ExtendedBuffersTest.
     LOCKS desktop)
 # Extended displays on one monitor, two and without DirectDraw; they write qor.ini.
 divedu_add_family_tests(extended_displays_test FAMILIES xp dual win7 OWN_SETTINGS
-    SOURCES live/ExtendedDisplaysTest.cpp LOCKS desktop)
+    SOURCES live/ExtendedDisplaysTest.cpp LOCKS desktop qorini)
