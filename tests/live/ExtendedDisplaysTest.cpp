@@ -16,6 +16,7 @@
 #include "live/surfaces/GrabSurfaceSet.h"
 #include "support/DDrawInterposer.h"
 #include "support/QorIniFile.h"
+#include "support/ScriptedDisplayDriver.h"
 
 namespace {
 
@@ -125,6 +126,22 @@ TEST_F(ExtendedDisplaysTest, OnWineADisplayIsPlainWithADefaultLibraryDisplay) {
     EXPECT_NE(0, again.id);
     EXPECT_EQ(adapters, Count(CoreLog(), adapterSystem));
     EXPECT_EQ(1, driver.FreeDisplay(local_, again.id));
+    EXPECT_EQ(0, System()->DisplayCount());
+}
+
+// A 16-colour desktop takes no display at all; the screen's DC goes back.
+TEST_F(ExtendedDisplaysTest, ASixteenColourDesktopTakesNoDisplay) {
+    OpenSystem();
+    test::ScriptedDisplayDriver screen(GetModuleHandleA(nullptr));
+    screen.SetDeviceCaps(BITSPIXEL, 4);
+    for (long flags : {0L, 0x80L, 0x200000L}) {
+        SCOPED_TRACE(flags);
+        QorTestClearLog();
+        const qor::app::DisplayAllocation made = Alloc(flags, "q_ntsc");
+        EXPECT_EQ(0, made.id);
+        EXPECT_EQ(288, DriverError()[0]);
+        EXPECT_EQ(std::string::npos, CoreLog().find("CoreDispAlloc(")) << CoreLog();
+    }
     EXPECT_EQ(0, System()->DisplayCount());
 }
 
