@@ -1,3 +1,2 @@
 target_sources(divedu_objs PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/VgaSystem.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VgaSystemForwarding.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/VgaSystem.cpp)

@@ -81,7 +81,8 @@ bool SetSwitch(long value, unsigned char* setting) {
 
 VgaSystem::VgaSystem(long deviceNumber, long initFlags, long* status, VgaDriver* owner,
                      ErrorRecord& rec)
-    : VgaSystemBase(deviceNumber, initFlags, status, owner, rec) {
+    : VgaSystemBase(deviceNumber, initFlags, status, owner, rec), link_(this) {
+    InitializeCriticalSection(&directModeLock_);
     OSVERSIONINFOA version;
     std::memset(&version, 0, sizeof(version));
     version.dwOSVersionInfoSize = sizeof(version);
@@ -116,6 +117,7 @@ VgaSystem::VgaSystem(long deviceNumber, long initFlags, long* status, VgaDriver*
     if ((trackingFlags_ & kPlainTrackingFlag) != 0) {
         SetInitFlags(InitFlags() | kPlainTrackingFlag);
     }
+    link_.SetTrackingFlags(trackingFlags_);
 
     systemType_ = InquireSystemValue(kItemSystemType, rec);
     grabberSystem_ = IsGrabberType(systemType_) ? 1 : 0;
@@ -130,9 +132,15 @@ VgaSystem::VgaSystem(long deviceNumber, long initFlags, long* status, VgaDriver*
 }
 
 VgaSystem::~VgaSystem() {
-    if (!constructionFailed_ && kernel32_ != nullptr) {
-        FreeLibrary(kernel32_);
+    if (!constructionFailed_) {
+        link_.FreeLibraryDisplay();
+        if (kernel32_ != nullptr) {
+            FreeLibrary(kernel32_);
+        }
     }
+    lossProbe_.Free();
+    ReleaseHostBuffers();
+    DeleteCriticalSection(&directModeLock_);
 }
 
 void VgaSystem::ReadFirstSettings() {

@@ -5,8 +5,21 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "command/FunctionCodes.h"
+#include "live/geometry/GeometryRecord.h"
+#include "live/geometry/SurfaceLossProbe.h"
+#include "live/surfaces/SurfaceTable.h"
+#include "live/system/ImageModuleLinks.h"
+#include "live/system/LibrarySystemLink.h"
+#include "live/system/LiveGrabState.h"
+#include "live/system/SyncEventPair.h"
 #include "vga/system/VgaSystemBase.h"
+
+class DisplayState;
+class ExtendedDisplayRecord;
+class HostBufferRecord;
 
 // The engine's qor.ini switches (section "Vga"). Booleans are 0 or 1; an absent key keeps
 // the built-in default.
@@ -84,7 +97,61 @@ public:
     long SelectDisplayWindow(long display, long buffer, long window, ErrorRecord& rec);
     long ExecuteRemoteFunction(CommandContext& context, ErrorRecord& rec);
 
+    // --- Buffers (host delegation and explicit pixel formats) ---
+    long AllocFormattedBuffer(long bands, long sizeX, long sizeY, long type, long attribute, long location, long pitch, void* memoryWord, long* newId, ErrorRecord& rec);
+    long AllocHostBuffer(long bands, long sizeX, long sizeY, long type, long attribute, long location, long pitch, void* memoryWord, long* newId, ErrorRecord& rec);
+    long AllocHostChildBufferBand(long parent, long band, long offsetX, long offsetY, long sizeX, long sizeY, long* newId, ErrorRecord& rec);
+    long AllocHostChildBuffer(long parent, long offsetX, long offsetY, long sizeX, long sizeY, long* newId, ErrorRecord& rec);
+    void FreeHostBuffer(HostBufferRecord* record);
+    long InquireBufferValue(long buffer, long item, ErrorRecord& rec);
+    // The extended display showing the buffer (mode 0: the first in id order); 0 when none.
+    long FindDisplaysShowingBuffer(ErrorRecord& rec, long buffer, long* display, long* offsetX, long* offsetY, long* count, long* sameSize, long mode);
+    // Null for an id that is no host-delegated buffer.
+    HostBufferRecord* HostRecord(long buffer) const;
+
+    // --- Extended displays ---
+    long AllocDisplayByFormat(void* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);
+    long AllocWindowedDisplay(const char* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);
+    long AllocSecondKindDisplay(const char* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);
+    void FreeWindowedDisplay(long display, ErrorRecord& rec);
+    void FreeSecondKindDisplay(long display, ErrorRecord& rec);
+    long SetWindowedOverlayKey(long display, long keyMode, long keyCondition, long keyMask, long keyColor, ErrorRecord& rec);
+    long InquireWindowedDisplay(long display, long item, void* result, ErrorRecord& rec);
+    long InquireDisplayValue(long display, long item, ErrorRecord& rec);
+    // Frees every extended display as the display free would, when the system goes.
+    void FreeExtendedDisplays(ErrorRecord& rec);
+    // The record of an extended display; null for a base display or a free id.
+    ExtendedDisplayRecord* ExtendedRecord(long display) const;
+
+    // The buffer still has the size, element bits, bands and type recorded at its selection.
+    bool IsSameBufferShown(long buffer, const DisplayState* state, ErrorRecord& rec);
+    // Mode 1: by display id; mode 2: by library display. Null otherwise or when none.
+    DisplayState* GetDisplayState(ErrorRecord* rec, long id, int mode);
+    void SetDisplayState(ErrorRecord* rec, long display, DisplayState* state, int mode);
+    long IsDisplayWindowThread(long display, ErrorRecord& rec);
+    long IsWindowedDisplay(long display, ErrorRecord& rec);
+    bool IsSecondKindDisplay(long display, ErrorRecord& rec);
+
+    LibrarySystemLink& Link() { return link_; }
+    SurfaceTable& Surfaces() { return surfaces_; }
+    const LiveGrabState& LiveGrab() const { return liveGrab_; }
+    GeometryRecord& Geometry() { return geometry_; }
+    long SurfaceDisplays() const { return surfaceDisplays_; }
+    long PlainDisplays() const { return plainDisplays_; }
+    long SharedLibraryDisplay() const { return sharedDisplay_; }
+    bool UseDDrawUnderlay() const { return useDDrawUnderlay_ != 0; }
+
 private:
+    // The allocation's body: the id may be -1 after a child display answered -1.
+    void AllocDisplayOnce(const char* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);
+    // Turns the -1 of a refused child display into id 0 and its error.
+    static void SettleChildRefusal(long* newId, ErrorRecord& rec);
+    void ReleaseSharedResourcesIfLast();
+    bool KeyingAdapterChecks(long flags, ErrorRecord& rec);
+    void DeleteExtendedRecord(long display, ExtendedDisplayRecord* record);
+    // The host buffers and the format buffers that the system still holds, when it goes.
+    void ReleaseHostBuffers();
+
     void ReadFirstSettings();
     void ReadSecondSettings();
     // Underlay by DirectDraw needs the maker's adapters only, and one of them on Windows 9x.
@@ -106,4 +173,25 @@ private:
     unsigned char useDirectDraw_ = 1;
     long userValue_ = VALUE_DEFAULT;
     unsigned char debugHost_ = 0;
+
+    LibrarySystemLink link_;
+    ImageModuleLinks imageModules_;
+    long exclusiveSurfaceDisplays_ = 0;
+    long exclusivePlainDisplays_ = 0;
+    long surfaceDisplays_ = 0;
+    long surfaceDisplaysShowing_ = 0;
+    long sharedDisplay_ = 0;
+    long directModeDisplay_ = 0;
+    unsigned char directMode_ = 0;
+    long plainDisplays_ = 0;
+    long plainDisplaysShowing_ = 0;
+    SurfaceTable surfaces_;
+    SyncEventPair syncEvents_;
+    LiveGrabState liveGrab_;
+    GeometryRecord geometry_;
+    long messageBlock_[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    SurfaceLossProbe lossProbe_;
+    CRITICAL_SECTION directModeLock_;
+    // The thread whose formatted buffer's library buffer is being made on this system.
+    std::atomic<DWORD> formattedSourceThread_{0};
 };

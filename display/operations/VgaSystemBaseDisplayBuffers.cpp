@@ -184,7 +184,7 @@ void RemoveHook(uintptr_t key) {
 }
 
 VgaBufferRecord* RecordOfLibraryBuffer(VgaSystemBase& system, long library) {
-    return library != 0 ? static_cast<VgaBufferRecord*>(system.GetBuffer(CoreObjLocalId(library)))
+    return library != 0 ? dynamic_cast<VgaBufferRecord*>(system.GetBuffer(CoreObjLocalId(library)))
                         : nullptr;
 }
 
@@ -227,6 +227,13 @@ long AllocBufferLike(VgaSystemBase& system, long buffer, uint32_t clearBits, uin
         const uint32_t format = a & 0x3F00;
         if (format >= 0x1500 && format <= 0x2700) {
             a = (a & ~0x2E00u) | 0x21100;
+        }
+        // The system hands a plain image buffer, one without a placement bit, to the default
+        // host system; these buffers are drawn by the display's window: the VGA's own DIB.
+        constexpr uint32_t kPlacement =
+            0x8 | 0x4000 | 0x80000 | 0x200000 | 0x400000 | 0x800000 | 0x1000000;
+        if ((a & kPlacement) == 0) {
+            a |= 0x400000;
         }
         CoreBufAllocBands(librarySystem, bands, sizeX, sizeY, type & 255,
                           static_cast<long>(a | 4), &made);

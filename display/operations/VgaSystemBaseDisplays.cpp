@@ -49,7 +49,7 @@ bool NamesOwnRecord(const VgaSystemBase& system, long item, long value) {
     }
     const long capacity = system.BufferCapacity();
     for (long id = 1; id <= capacity; ++id) {
-        const auto* buffer = static_cast<const VgaBufferRecord*>(system.GetBuffer(id));
+        const auto* buffer = dynamic_cast<const VgaBufferRecord*>(system.GetBuffer(id));
         if (buffer != nullptr && reinterpret_cast<uintptr_t>(buffer) == address) {
             return true;
         }
@@ -189,10 +189,15 @@ long VgaSystemBase::SelectDisplayWindow(long display, long buffer, long window, 
         return 1;
     }
     DisplayWindow* w = record->window_;
-    auto* selected = static_cast<VgaBufferRecord*>(GetBuffer(record->selectedBuffer_));
+    auto* selected = dynamic_cast<VgaBufferRecord*>(GetBuffer(record->selectedBuffer_));
     VgaBufferRecord* target = nullptr;
     if (buffer != 0) {
-        target = static_cast<VgaBufferRecord*>(GetBuffer(buffer));
+        target = dynamic_cast<VgaBufferRecord*>(GetBuffer(buffer));
+        // A buffer that the core holds for the system is no buffer a display of its own shows.
+        if (target == nullptr && GetBuffer(buffer) != nullptr) {
+            rec.SetError(kErrCannotDisplay, 1, 2);
+            return 1;
+        }
         if (target == nullptr) {
             rec.SetError(kErrCannotDisplay);
             return 1;
@@ -277,7 +282,7 @@ void VgaSystemBase::SelectOverlayBuffer(VgaDisplay* record, long buffer, VgaBuff
                                         ErrorRecord& rec) {
     DisplayWindow* w = record->window_;
     if (target == nullptr) {
-        auto* selected = static_cast<VgaBufferRecord*>(GetBuffer(record->selectedBuffer_));
+        auto* selected = dynamic_cast<VgaBufferRecord*>(GetBuffer(record->selectedBuffer_));
         if (w->HideOverlayBuffer(selected) != 1) {
             rec.SetError(kErrCannotUndisplay);
         }

@@ -47,6 +47,24 @@ constexpr long kItemBandHost[3] = {static_cast<long>(0x80001000u),
                                    static_cast<long>(0x80002000u),
                                    static_cast<long>(0x80004000u)};
 constexpr long kControlWriteCombining = 5103;
+// The buffer layer's own items of a core buffer.
+constexpr long kItemRoot = 5001;
+constexpr long kItemAncestor = 5002;
+constexpr long kItemParent = 5003;
+constexpr long kItemBandSelector = 5004;
+constexpr long kItemRootX = 5005;
+constexpr long kItemRootY = 5006;
+constexpr long kItemRootBand = 5007;
+constexpr long kItemValues = 5014;
+constexpr long kItemCoreBuffer = 5020;
+constexpr long kItemVideoMemory = 5039;
+constexpr long kItemLibraryCopy = 5078;
+constexpr long kItemFieldKind = 5079;
+constexpr long kItemFieldControl = 5080;
+constexpr long kItemSurface = 1022;
+constexpr long kItem1014 = 1014;
+constexpr long kControlValues = 5044;
+constexpr long kFieldKindFrame = 3;
 constexpr double kValueEnable = -9997.0;
 constexpr double kValueDisable = -9999.0;
 
@@ -77,6 +95,11 @@ struct Buffer {
     long rootY = 0;
     bool writeCombining = false;
     bool secondField = false;
+    long bandSelector = 0;
+    long values5044 = 0;
+    long fieldControl = static_cast<long>(kValueDisable);
+    // A DirectDraw surface only a test gives: the core's own buffers are in host memory.
+    long surface = 0;
 };
 
 struct Hook {
@@ -312,6 +335,15 @@ long ParentOf(long id) {
     return vga == g_vgaBuffers.end() ? 0 : vga->second.parent;
 }
 
+long RootOf(long id) {
+    long root = id;
+    for (const Buffer* buffer = Find(root); buffer != nullptr && buffer->parent != 0;
+         buffer = Find(root)) {
+        root = buffer->parent;
+    }
+    return root;
+}
+
 bool IsVgaBufferId(long id) {
     return qor::KindOf(id) == qor::kKindBuffer && qor::SystemTypeOf(id) == qor::kTypeVga;
 }
@@ -354,6 +386,10 @@ long AllocHostBuffer(const BufferShape& shape, const char* caller) {
 
 long CreateHostBufferOver(const BufferShape& shape, long location, long pitch,
                           const uint32_t* words, const char* caller) {
+    // Without an address the core makes the memory itself, whatever the location flags say.
+    if (words == nullptr) {
+        return AllocHostBuffer(shape, caller);
+    }
     int elementBytes = 0;
     int pixelBytes = 0;
     if (!CheckShape(shape, caller, &elementBytes, &pixelBytes)) {
@@ -449,6 +485,7 @@ long MakeHostChild(long parentId, long band, long offsetX, long offsetY, long si
     const uintptr_t offset =
         uintptr_t(firstRow) * uintptr_t(parent->pitchBytes) + uintptr_t(offsetX) * parent->pixelBytes;
     uintptr_t planes[3] = {0, 0, 0};
+    child.bandSelector = single >= 0 ? band : 0;
     if (single >= 0) {
         child.bands = 1;
         child.packed = false;
@@ -518,6 +555,21 @@ bool InquireHostBuffer(long id, long item, long* value) {
     case kItemPitchPixels: *value = buffer->pitchBytes / buffer->pixelBytes; return true;
     case kItemPhysical: *value = static_cast<long>(HostToPhysical(buffer->band[0])); return true;
     case kItemHost: *value = static_cast<long>(buffer->band[0]); return true;
+    case kItemRoot: case kItemAncestor: *value = RootOf(id); return true;
+    case kItemParent: *value = buffer->parent; return true;
+    case kItemBandSelector: *value = buffer->bandSelector; return true;
+    case kItemRootX: *value = buffer->rootX; return true;
+    case kItemRootY: *value = buffer->rootY; return true;
+    case kItemRootBand: case kItemValues: case kItem1014: case kItemLibraryCopy:
+        // Nothing of the core's own buffers sets these.
+        *value = 0;
+        return true;
+    case kItemCoreBuffer: *value = id; return true;
+    // Host memory is never the board's.
+    case kItemVideoMemory: *value = static_cast<long>(kValueDisable); return true;
+    case kItemFieldKind: *value = kFieldKindFrame; return true;
+    case kItemFieldControl: *value = buffer->fieldControl; return true;
+    case kItemSurface: *value = buffer->surface; return true;
     default: break;
     }
     for (int k = 0; k < 3; ++k) {
@@ -594,6 +646,15 @@ bool ControlHostBuffer(long id, long item, double value) {
         }
         buffer->writeCombining = value == kValueEnable;
         return true;
+    case kControlValues:
+    case kItemFieldControl:
+        if (!BoundedValue(value, double(LONG_MIN), double(LONG_MAX))) {
+            Refuse("Control value not supported.", "CoreBufControl");
+            return false;
+        }
+        (item == kControlValues ? buffer->values5044 : buffer->fieldControl) =
+            static_cast<long>(value);
+        return true;
     case kItemRequestedAttribute:
         if (!BoundedValue(value, double(LONG_MIN), double(ULONG_MAX))) {
             Refuse("Control value not supported.", "CoreBufControl");
@@ -609,6 +670,16 @@ bool ControlHostBuffer(long id, long item, double value) {
                         "Control type not supported by the stand-in core.", "CoreBufControl");
         return false;
     }
+}
+
+bool SetHostBufferSurface(long id, void* surface) {
+    StateLock lock;
+    Buffer* buffer = Find(id);
+    if (buffer == nullptr) {
+        return false;
+    }
+    buffer->surface = static_cast<long>(reinterpret_cast<uintptr_t>(surface));
+    return true;
 }
 
 bool ViewHostBuffer(long id, BufferView* view, const char* caller) {

@@ -63,7 +63,8 @@ constexpr long kLocationPitchBytes = 0x08000000;
 
 // A new buffer in the core's memory; its id, or 0.
 long AllocHostBuffer(const BufferShape& shape, const char* caller);
-// A buffer over memory: one address word per band for three planar bands, else one.
+// A buffer over memory: one address word per band for three planar bands, else one. Without
+// address words the core allocates the memory, as AllocHostBuffer.
 long CreateHostBufferOver(const BufferShape& shape, long location, long pitch,
                           const uint32_t* words, const char* caller);
 // A child over a rectangle of `parent`; band -1 takes every band, 0x1000, 0x2000 and 0x4000
@@ -84,6 +85,8 @@ bool DescribeHostBuffer(long id, void* block);
 // library marks the field buffers a grab fills; false for no such buffer.
 bool SetHostBufferSecondField(long id, bool on);
 bool ControlHostBuffer(long id, long item, double value);
+// The DirectDraw surface that inquiry 1022 answers; false for an id that is no core buffer.
+bool SetHostBufferSurface(long id, void* surface);
 bool ViewHostBuffer(long id, BufferView* view, const char* caller);
 // Swaps memory and geometry; ids (and their hooks) stay.
 bool ExchangeHostBuffers(long first, long second);

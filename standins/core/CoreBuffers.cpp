@@ -792,6 +792,10 @@ extern "C" long QOR_CALL CoreBufGetHookInfo(long eventId, long item, void* resul
 
 extern "C" long QOR_CALL QorTestBufferCount(void) { return standin::HostBufferCount(); }
 
+extern "C" long QOR_CALL QorTestSetBufferSurface(long buffer, void* surface) {
+    return standin::SetHostBufferSurface(buffer, surface) ? 1 : 0;
+}
+
 extern "C" long QOR_CALL QorTestGetBufferInfo(long buffer, QorTestBufferInfo* info) {
     return standin::GetHostBufferInfo(buffer, info) ? 1 : 0;
 }

@@ -1,7 +1,10 @@
-// The core's display services that the VGA driver's own displays use: the inquiry of a VGA
-// display, which the core answers by asking the driver that owns it, the overlay key and the
-// LUT the core keeps per display. Neither leaves an error pending: the driver calls them from inside
-// its own commands, whose errors are its own.
+// The core's display services on the VGA driver's displays. Allocation, free, selection,
+// deselection, controls and keys go into the driver as nested commands on the calling thread,
+// with the display's library-wide id turned into the driver's own number; an error the driver
+// records becomes the calling thread's pending error, as for systems. The inquiry passes the
+// command as it is (an error the driver holds belongs to the command that is running). The core
+// also keeps each display's last key and its LUT.
+#include <cstdint>
 #include <map>
 
 #include "standins/core/BufferStore.h"
@@ -34,6 +37,43 @@ std::map<long, DisplayKey>& Keys() {
 
 bool IsVgaDisplay(long id) {
     return qor::KindOf(id) == qor::kKindDisplay && qor::SystemTypeOf(id) == qor::kTypeVga;
+}
+
+bool IsVgaSystem(long id) {
+    return qor::KindOf(id) == qor::kKindSystem && qor::SystemTypeOf(id) == qor::kTypeVga;
+}
+
+uint32_t DriverSystem(long id) { return static_cast<uint32_t>(qor::LocalSystemOf(id)); }
+int32_t DriverNumber(long id) { return static_cast<int32_t>(qor::LocalNumberOf(id)); }
+
+// A buffer as the driver of the display knows it: its own number for one of its buffers, else
+// the id as it is (which the driver then refuses).
+int32_t BufferForDriver(long display, long buffer) {
+    if (qor::KindOf(buffer) == qor::kKindBuffer && qor::SystemTypeOf(buffer) == qor::kTypeVga &&
+        qor::LocalSystemOf(buffer) == qor::LocalSystemOf(display)) {
+        return DriverNumber(buffer);
+    }
+    return static_cast<int32_t>(buffer);
+}
+
+int32_t Route(qor::Packet700& packet) {
+    standin::DriverUse driver;
+    return driver.Ok() ? driver.Route(packet) : qor::kStatusFailed;
+}
+
+long NotVgaDisplay(const char* caller, long failure) {
+    standin::ReportCoreError(QOR_STANDIN_ERROR_NOT_SUPPORTED,
+                             "Only displays of the VGA driver are modelled.", caller);
+    return failure;
+}
+
+// The driver's display selection (0x405; buffer 0 deselects).
+long SelectOnVga(long display, int32_t buffer) {
+    qor::Packet700 packet(qor::kOpDispSelect, 3, DriverSystem(display));
+    packet.PutId(0, DriverNumber(display));
+    packet.PutId(1, buffer);
+    packet.PutInt(2, 0);
+    return Route(packet);
 }
 
 }  // namespace
@@ -85,13 +125,136 @@ extern "C" long QOR_CALL CoreDispInquire(long display, long item, void* result) 
     return packet.Status() == qor::kStatusFailed ? 0 : *static_cast<long*>(to);
 }
 
+extern "C" long QOR_CALL CoreDispAlloc(long system, long deviceNumber, const char* format,
+                                       long flags, long* newId) {
+    standin::LogCall("CoreDispAlloc", {Arg::Int(system), Arg::Int(deviceNumber), Arg::Str(format),
+                                       Arg::Int(flags), Arg::Ptr(newId)});
+    if (newId != nullptr) {
+        *newId = 0;
+    }
+    if (standin::InjectedFailure("CoreDispAlloc")) {
+        return 0;
+    }
+    if (!IsVgaSystem(system)) {
+        standin::ReportCoreError(QOR_STANDIN_ERROR_INVALID_ID,
+                                 "Displays are modelled on VGA systems only.", "CoreDispAlloc");
+        return 0;
+    }
+    qor::Packet700 packet(qor::kOpDispAlloc, 4, DriverSystem(system));
+    packet.PutAddress(0, format != nullptr ? format : "");
+    packet.PutInt(1, deviceNumber);
+    packet.PutInt(2, flags);
+    packet.PutIdOut(3, 0);
+    const int32_t status = Route(packet);
+    const long local = packet.GetInt(3);
+    if (status == qor::kStatusFailed || local <= 0) {
+        return 0;
+    }
+    const long id = qor::MakeLibraryId(qor::kTypeVga, qor::LocalSystemOf(system),
+                                       qor::kKindDisplay, local);
+    if (id == 0) {
+        standin::ReportCoreError(QOR_STANDIN_ERROR_INVALID_ID,
+                                 "The driver answered a display id the core cannot name.",
+                                 "CoreDispAlloc");
+        return 0;
+    }
+    if (newId != nullptr) {
+        *newId = id;
+    }
+    return id;
+}
+
+extern "C" long QOR_CALL CoreDispFree(long display) {
+    standin::LogCall("CoreDispFree", {Arg::Int(display)});
+    if (standin::InjectedFailure("CoreDispFree")) {
+        return -1;
+    }
+    if (!IsVgaDisplay(display)) {
+        return NotVgaDisplay("CoreDispFree", -1);
+    }
+    qor::Packet700 packet(qor::kOpDispFree, 1, DriverSystem(display));
+    packet.PutId(0, DriverNumber(display));
+    const int32_t status = Route(packet);
+    if (status != qor::kStatusFailed) {
+        standin::StateLock lock;
+        Keys().erase(display);
+        Luts().erase(display);
+    }
+    return status;
+}
+
+extern "C" long QOR_CALL CoreDispSelect(long display, long buffer) {
+    standin::LogCall("CoreDispSelect", {Arg::Int(display), Arg::Int(buffer)});
+    if (standin::InjectedFailure("CoreDispSelect")) {
+        return -1;
+    }
+    if (!IsVgaDisplay(display)) {
+        return NotVgaDisplay("CoreDispSelect", -1);
+    }
+    return SelectOnVga(display, BufferForDriver(display, buffer));
+}
+
+extern "C" long QOR_CALL CoreDispSelectWindow(long display, long buffer, void* window) {
+    standin::LogCall("CoreDispSelectWindow",
+                     {Arg::Int(display), Arg::Int(buffer), Arg::Ptr(window)});
+    if (standin::InjectedFailure("CoreDispSelectWindow")) {
+        return -1;
+    }
+    if (!IsVgaDisplay(display)) {
+        return NotVgaDisplay("CoreDispSelectWindow", -1);
+    }
+    qor::Packet700 packet(qor::kOpDispSelectWindow, 3, DriverSystem(display));
+    packet.PutId(0, DriverNumber(display));
+    packet.PutId(1, BufferForDriver(display, buffer));
+    packet.PutInt(2, static_cast<int32_t>(reinterpret_cast<uintptr_t>(window)));
+    return Route(packet);
+}
+
+// The buffer named is not checked: the display's own selection is taken away.
+extern "C" long QOR_CALL CoreDispDeselect(long display, long buffer) {
+    standin::LogCall("CoreDispDeselect", {Arg::Int(display), Arg::Int(buffer)});
+    if (standin::InjectedFailure("CoreDispDeselect")) {
+        return -1;
+    }
+    if (!IsVgaDisplay(display)) {
+        return NotVgaDisplay("CoreDispDeselect", -1);
+    }
+    return SelectOnVga(display, 0);
+}
+
+extern "C" long QOR_CALL CoreDispControl(long display, long item, long value) {
+    standin::LogCall("CoreDispControl", {Arg::Int(display), Arg::Int(item), Arg::Int(value)});
+    if (standin::InjectedFailure("CoreDispControl")) {
+        return -1;
+    }
+    if (!IsVgaDisplay(display)) {
+        return NotVgaDisplay("CoreDispControl", -1);
+    }
+    qor::Packet700 packet(qor::kOpDispControl, 3, DriverSystem(display));
+    packet.PutId(0, DriverNumber(display));
+    packet.PutInt(1, item);
+    packet.PutInt(2, value);
+    return Route(packet);
+}
+
 extern "C" long QOR_CALL CoreDispOverlayKey(long display, long mode, long condition, long mask,
                                             long colour) {
     standin::LogCall("CoreDispOverlayKey", {Arg::Int(display), Arg::Int(mode), Arg::Int(condition),
                                             Arg::Int(mask), Arg::Int(colour)});
-    standin::StateLock lock;
-    Keys()[display] = DisplayKey{mode, condition, mask, colour};
-    return 1;
+    {
+        standin::StateLock lock;
+        Keys()[display] = DisplayKey{mode, condition, mask, colour};
+    }
+    if (!IsVgaDisplay(display)) {
+        return 1;
+    }
+    qor::Packet700 packet(qor::kOpDispKey, 5, DriverSystem(display));
+    packet.PutId(0, DriverNumber(display));
+    packet.PutInt(1, mode);
+    packet.PutInt(2, condition);
+    packet.PutInt(3, mask);
+    packet.PutInt(4, colour);
+    return Route(packet);
 }
 
 // The default value takes the display's LUT away; any other must name a 256-entry LUT.

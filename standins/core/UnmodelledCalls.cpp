@@ -1,4 +1,5 @@
-// The core's display and error-scope services, and the buffer transform. The stand-in models
+// The core's display services that the stand-in does not model yet (pan, zoom, hooks and the
+// rest), its error scopes, and the buffer transform. The stand-in models
 // them with the driver work that uses them; until then each call is logged and answers as
 // failed (0 for a call that makes an object or inquires, -1 for the others; 0 through an
 // out-id address), with "not supported" pending, so that a test that reaches one sees why.
@@ -52,39 +53,6 @@ extern "C" long QOR_CALL CoreBufTransform(long source, long destination, long op
                      {Arg::Int(source), Arg::Int(destination), Arg::Int(operation), Arg::Int(a1),
                       Arg::Int(a2), Arg::Int(a3), Arg::Int(a4)});
     return Unmodelled("CoreBufTransform", -1);
-}
-
-extern "C" long QOR_CALL CoreDispAlloc(long system, long deviceNumber, const char* format,
-                                       long flags, long* newId) {
-    standin::LogCall("CoreDispAlloc", {Arg::Int(system), Arg::Int(deviceNumber), Arg::Str(format),
-                                       Arg::Int(flags), Arg::Ptr(newId)});
-    return Unmodelled("CoreDispAlloc", 0, newId);
-}
-
-extern "C" long QOR_CALL CoreDispFree(long display) {
-    standin::LogCall("CoreDispFree", {Arg::Int(display)});
-    return Unmodelled("CoreDispFree", -1);
-}
-
-extern "C" long QOR_CALL CoreDispSelect(long display, long buffer) {
-    standin::LogCall("CoreDispSelect", {Arg::Int(display), Arg::Int(buffer)});
-    return Unmodelled("CoreDispSelect", -1);
-}
-
-extern "C" long QOR_CALL CoreDispSelectWindow(long display, long buffer, void* window) {
-    standin::LogCall("CoreDispSelectWindow",
-                     {Arg::Int(display), Arg::Int(buffer), Arg::Ptr(window)});
-    return Unmodelled("CoreDispSelectWindow", -1);
-}
-
-extern "C" long QOR_CALL CoreDispDeselect(long display, long buffer) {
-    standin::LogCall("CoreDispDeselect", {Arg::Int(display), Arg::Int(buffer)});
-    return Unmodelled("CoreDispDeselect", -1);
-}
-
-extern "C" long QOR_CALL CoreDispControl(long display, long item, long value) {
-    standin::LogCall("CoreDispControl", {Arg::Int(display), Arg::Int(item), Arg::Int(value)});
-    return Unmodelled("CoreDispControl", -1);
 }
 
 extern "C" long QOR_CALL CoreDispHookFunction(long display, long type, CoreHookFunction function,

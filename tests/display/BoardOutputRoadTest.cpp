@@ -129,7 +129,7 @@ TEST_F(BoardOutputRoadTest, SelectShowsBuffersOfTheFrameBufferOnly) {
     EXPECT_EQ(library, selects[0].a) << "the buffer by its library id";
     EXPECT_EQ(inBoard, Inquire(display, 3006));
 
-    const long hostLibrary = test::AllocBands(boardSystem_, 1, 64, 64, test::kImage);
+    const long hostLibrary = test::AllocBands(boardSystem_, 1, 64, 64, test::DibRequest(test::kImage));
     const long host = qor::LocalNumberOf(hostLibrary);
     EXPECT_EQ(2811, ErrorOf(Select(display, host)));
     EXPECT_EQ(1u, outputs_->Named("Select").size());

@@ -134,7 +134,7 @@ protected:
 
     // The driver's id of a new buffer of the system.
     long Buffer(long bands, long sizeX, long sizeY, long attribute, long* library = nullptr) {
-        const long id = AllocBands(system_, bands, sizeX, sizeY, attribute);
+        const long id = AllocBands(system_, bands, sizeX, sizeY, DibRequest(attribute));
         if (library != nullptr) {
             *library = id;
         }

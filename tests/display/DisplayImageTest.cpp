@@ -332,7 +332,7 @@ TEST_F(TopDownDisplayTest, AnUpdateAtTwoToOneRepaintsOnlyItsRowsOfTopDownCallerM
     std::vector<uint8_t> memory(320 * 240, 0x20);
     const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory.data()));
     long id = 0;
-    CoreBufCreateOnMemory(system_, 1, 320, 240, 8, test::kImage | test::kTopDown,
+    CoreBufCreateOnMemory(system_, 1, 320, 240, 8, test::DibRequest(test::kImage | test::kTopDown),
                           test::kHostBytes, 320, &word, &id);
     ASSERT_NE(0, id) << test::FetchPendingError();
     const long display = Display();

@@ -23,6 +23,8 @@ protected:
     DisplayKeyTest() : DisplayFixture(&QDVgaCommandDecoder) {}
 
     void Extended() { ASSERT_EQ(1, commands_.ControlSystem(local_, 2017, -9997)); }
+    // In extended mode an exclusive display is a display of the base operations too.
+    long BaseDisplay() { return Display(0x10000000, 0x2000000); }
     VgaDisplay* Record(long display) {
         VgaSystem* system = DriverSingleton->FindSystem(local_);
         return system != nullptr ? system->DisplayRecord(display) : nullptr;
@@ -51,7 +53,7 @@ TEST_F(DisplayKeyTest, KeyOnlyInExtendedMode) {
 
 TEST_F(DisplayKeyTest, KeyValuesAndRefusals) {
     Extended();
-    const long display = Display();
+    const long display = BaseDisplay();
     struct Case {
         long mode, condition, mask, colour;
         long error;
@@ -75,7 +77,7 @@ TEST_F(DisplayKeyTest, KeyValuesAndRefusals) {
 
 TEST_F(DisplayKeyTest, NoKeyRecordIsNotAvailable) {
     Extended();
-    const long display = Display();
+    const long display = BaseDisplay();
     VgaDisplay* record = Record(display);
     ASSERT_NE(nullptr, record);
     OverlayKey* kept = record->keyRecord_;
@@ -90,7 +92,7 @@ TEST_F(DisplayKeyTest, OverlayShowsThroughTheKeyOverTheImage) {
     Extended();
     long library = 0;
     const long buffer = Image(320, 240, &library);
-    const long display = Display();
+    const long display = BaseDisplay();
     const long before = QorTestBufferCount();
     ASSERT_EQ(1, Select(display, buffer));
     ASSERT_EQ(0, KeyError(display, 1, 3, 255, 0));
@@ -137,7 +139,7 @@ TEST_F(DisplayKeyTest, ConversionAndUnderlayBuffersFollowTheSelectedBuffer) {
     const long b = Image(64, 48, &same);
     const long c = Image(32, 16, &smaller);
     const long images = QorTestBufferCount();
-    const long display = Display();
+    const long display = BaseDisplay();
     ASSERT_EQ(0, KeyError(display, 1, 3, 255, 0));
     const long before = QorTestBufferCount();
     // Asked for before anything is shown: made with the first selection.

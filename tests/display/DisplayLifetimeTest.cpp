@@ -523,11 +523,11 @@ TEST_F(DisplayTopDownTest, TopDownBuffersAndBuffersOverCallerMemoryShowRowZeroAt
         long library = -1;
         if (c.callerMemory) {
             const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory.data()));
-            CoreBufCreateOnMemory(system_, c.bands, 320, 240, 8, c.attribute,
+            CoreBufCreateOnMemory(system_, c.bands, 320, 240, 8, test::DibRequest(c.attribute),
                                   c.bands == 1 ? test::kHostBytes : test::kHostPixels, 320,
                                   &word, &library);
         } else {
-            library = test::AllocBands(system_, c.bands, 320, 240, c.attribute);
+            library = test::AllocBands(system_, c.bands, 320, 240, test::DibRequest(c.attribute));
         }
         ASSERT_GT(library, 0) << test::FetchPendingError();
         const long buffer = qor::LocalNumberOf(library);

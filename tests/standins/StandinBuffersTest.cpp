@@ -207,9 +207,6 @@ TEST_F(Buffers, BadRequestsReportAndMakeNothing) {
         {"pitch shorter than a row",
          [&](long* id) { return CoreBufCreateOnMemory(kHost, 1, 8, 4, 8, 4, kOnHostBytes, 7, &mine, id); },
          QOR_STANDIN_ERROR_ARGUMENT},
-        {"no address list",
-         [](long* id) { return CoreBufCreateOnMemory(kHost, 1, 4, 4, 8, 4, kOnHostBytes, 4, nullptr, id); },
-         QOR_STANDIN_ERROR_ARGUMENT},
         {"unmapped physical memory",
          [&](long* id) {
              return CoreBufCreateOnMemory(kHost, 1, 4, 4, 8, 4, kOnPhysicalBytes, 4, &word, id);
@@ -230,6 +227,44 @@ TEST_F(Buffers, BadRequestsReportAndMakeNothing) {
     ClearPending();
     EXPECT_EQ(CoreBufFree(0x30000999), -1);
     EXPECT_EQ(PendingCode(), QOR_STANDIN_ERROR_INVALID_ID);
+}
+
+// Without an address list the core makes the memory; the buffer layer's own items and controls
+// answer for the core's buffers and their children.
+TEST_F(Buffers, BuffersWithoutAddressesAreAllocatedAndAnswerTheLayersItems) {
+    long id = 0;
+    ASSERT_NE(0, CoreBufCreateOnMemory(kHost, 1, 20, 10, 8, 4, 0, 0, nullptr, &id));
+    EXPECT_EQ(20, CoreBufInquire(id, 1002, nullptr));
+    EXPECT_NE(0, CoreBufInquire(id, static_cast<long>(0x80000000u), nullptr));
+    long child = 0;
+    ASSERT_NE(0, CoreBufChild2d(id, 3, 4, 5, 5, &child));
+    struct Item {
+        long buffer, item, value;
+    };
+    const Item items[] = {
+        {id, 5001, id},      {child, 5001, id},     {child, 5002, id}, {child, 5003, id},
+        {id, 5003, 0},       {child, 5004, 0},      {child, 5005, 3},  {child, 5006, 4},
+        {child, 5020, child}, {id, 5039, -9999},    {id, 5078, 0},     {id, 5079, 3},
+        {id, 5080, -9999},   {id, 1022, 0},         {id, 5014, 0},
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.item);
+        EXPECT_EQ(i.value, CoreBufInquire(i.buffer, i.item, nullptr));
+    }
+    EXPECT_EQ(0, PendingCode());
+    EXPECT_EQ(1, CoreBufControl(id, 5080, -9997.0));
+    EXPECT_EQ(-9997, CoreBufInquire(id, 5080, nullptr));
+    EXPECT_EQ(1, CoreBufControl(id, 5044, 7.0));
+    EXPECT_EQ(1, CoreBufControl(id, 1013, 0x24));
+    EXPECT_EQ(0x24, CoreBufInquire(id, 1013, nullptr));
+    int surface = 0;
+    EXPECT_EQ(1, QorTestSetBufferSurface(id, &surface));
+    EXPECT_EQ(static_cast<long>(reinterpret_cast<uintptr_t>(&surface)),
+              CoreBufInquire(id, 1022, nullptr));
+    EXPECT_EQ(0, QorTestSetBufferSurface(0x30000999, &surface));
+    EXPECT_EQ(1, CoreBufFree(child));
+    EXPECT_EQ(1, CoreBufFree(id));
+    EXPECT_EQ(0, QorTestBufferCount());
 }
 
 TEST_F(Buffers, ChildrenLieInsideTheirParentAndOutliveNoParent) {

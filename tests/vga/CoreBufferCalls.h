@@ -8,6 +8,14 @@
 
 namespace test {
 
+// The buffer allocation of a system (in both modes) hands a plain image buffer, one without a
+// placement bit, to the default host system: a test that wants the VGA's own DIB asks for one.
+inline long DibRequest(long attribute) {
+    const long placement = 0x8 | 0x4000 | 0x80000 | 0x200000 | 0x400000 | 0x800000 | 0x1000000;
+    return (attribute & 0x4) != 0 && (attribute & placement) == 0 ? attribute | 0x400000
+                                                                    : attribute;
+}
+
 inline long AllocBands(long system, long bands, long sizeX, long sizeY, long attribute,
                        long type = 8) {
     long id = -1;

@@ -60,7 +60,7 @@ protected:
         ASSERT_NE(nullptr, DriverSingleton);
     }
     long Alloc(long bands, long sizeX, long sizeY, long attribute) {
-        return test::AllocBands(system_, bands, sizeX, sizeY, attribute);
+        return test::AllocBands(system_, bands, sizeX, sizeY, test::DibRequest(attribute));
     }
     long Child(long parent, long offsetX, long offsetY, long sizeX, long sizeY) {
         return test::Child2d(parent, offsetX, offsetY, sizeX, sizeY);
@@ -79,7 +79,7 @@ protected:
     }
     long OverFlipChain(long attribute, const uint32_t* word) {
         long id = -1;
-        CoreBufCreateOnMemory(system_, 3, 64, 32, 8, attribute, static_cast<long>(0x88000000u), 0,
+        CoreBufCreateOnMemory(system_, 3, 64, 32, 8, test::DibRequest(attribute), static_cast<long>(0x88000000u), 0,
                               word, &id);
         return id;
     }

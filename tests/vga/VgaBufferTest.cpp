@@ -51,14 +51,14 @@ protected:
     }
 
     long Alloc(long bands, long sizeX, long sizeY, long attribute, long type = 8) {
-        return test::AllocBands(system_, bands, sizeX, sizeY, attribute, type);
+        return test::AllocBands(system_, bands, sizeX, sizeY, test::DibRequest(attribute), type);
     }
     long OnMemory(long bands, long sizeX, long sizeY, long attribute, long location, long pitch,
                   const void* memory) {
         const uint32_t word = Word(memory);
         long id = -1;
-        CoreBufCreateOnMemory(system_, bands, sizeX, sizeY, 8, attribute, location, pitch, &word,
-                              &id);
+        CoreBufCreateOnMemory(system_, bands, sizeX, sizeY, 8, test::DibRequest(attribute),
+                              location, pitch, &word, &id);
         return id;
     }
     long Child(long parent, long offsetX, long offsetY, long sizeX, long sizeY) {

@@ -6,7 +6,9 @@
 namespace vga_buffer {
 
 VgaBufferRecord* Lookup(const VgaSystemBase& system, long id) {
-    return static_cast<VgaBufferRecord*>(system.GetBuffer(id));
+    // The table also holds the extended system's host-delegated records, which are no VGA
+    // buffers: the base operations take their ids as unknown.
+    return dynamic_cast<VgaBufferRecord*>(system.GetBuffer(id));
 }
 
 void WidenToPitch(BITMAPINFO* info, long bits, long pitch) {

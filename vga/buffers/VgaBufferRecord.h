@@ -103,6 +103,10 @@ public:
     long aliasBuffer_[2] = {0, 0};    // item 5078; never set by the buffer operations
     long backBufferCore_[2] = {0, 0}; // core buffers over a flip chain's back buffers
     uint8_t exposedMark_ = 0;         // item 5078 answers the core buffer when set
+    // The library buffers of an explicit pixel format, kept by the extended system: the one a
+    // buffer was made over, and the one of the requested format mapped over it.
+    long formatSource_ = 0;
+    long formatView_ = 0;
     uint8_t ownsCoreBuffer_ = 0;      // the core mapping made coreBuffer_ and frees it
 
     // --- What holds the memory ---

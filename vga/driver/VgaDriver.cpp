@@ -62,6 +62,11 @@ long VgaDriver::FreeSystem(long sys, ErrorRecord& rec) {
     if (held.Get() == nullptr) {
         return kNotSupported;
     }
+    // The last free of a system takes its extended displays first, as their own frees would,
+    // while the core can still reach the system for their library displays.
+    if (Routed(held)->UseCount() <= 1) {
+        Routed(held)->FreeExtendedDisplays(rec);
+    }
     VgaSystemDriver::FreeSystem(sys, rec);
     bool retired = false;
     {

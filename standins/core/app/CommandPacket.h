@@ -37,6 +37,7 @@ constexpr uint32_t kOpDispInquire = 0x0407;
 constexpr uint32_t kOpDispKey = 0x0408;
 constexpr uint32_t kOpDispUpdate = 0x0409;
 constexpr uint32_t kOpDispControl = 0x040A;
+constexpr uint32_t kOpDispSelectWindow = 0x040C;
 constexpr uint32_t kOpDispControlDouble = 0x040D;
 constexpr uint32_t kOpDrvGetError = 0x1802;
 constexpr uint32_t kOpDrvInquire = 0x1803;

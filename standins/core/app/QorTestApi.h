@@ -116,6 +116,10 @@ struct QorTestBufferInfo {
 long QOR_CALL QorTestGetDisplayKey(long display, long* mode, long* condition, long* mask,
                                    long* colour);
 
+// The DirectDraw surface (an interface pointer, not held) that buffer inquiry 1022 of a core
+// buffer answers; 1, or 0 for an id that is no buffer of the core's own.
+long QOR_CALL QorTestSetBufferSurface(long buffer, void* surface);
+
 // Buffers of the core's own that are not yet freed, children and buffers over memory included.
 long QOR_CALL QorTestBufferCount(void);
 // 1 and *info filled for a buffer of the core's own; for a driver's buffer 1 with only the

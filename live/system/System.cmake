@@ -1,0 +1,6 @@
+# The members of the system object that the live display engine adds: the library link, the
+# image-module links, the sync events and the live-grab state.
+target_sources(divedu_objs PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ImageModuleLinks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LibrarySystemLink.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SyncEventPair.cpp)

@@ -1,0 +1,11 @@
+# The display state's lock, on both Windows families (Windows 9x cannot try a critical section).
+divedu_add_family_tests(display_state_test FAMILIES xp win98
+    SOURCES live/DisplayStateTest.cpp)
+# Rectangles, the geometry record and the board's zoom limits.
+divedu_add_test(live_geometry_test WHITEBOX SOURCES live/GeometryTest.cpp)
+# Extended buffers through the linked driver behind the stand-in core.
+divedu_add_test(extended_buffers_test WHITEBOX SOURCES live/ExtendedBuffersTest.cpp
+    LOCKS desktop)
+# Extended displays on one monitor, two and without DirectDraw; they write qor.ini.
+divedu_add_family_tests(extended_displays_test FAMILIES xp dual win7 OWN_SETTINGS
+    SOURCES live/ExtendedDisplaysTest.cpp LOCKS desktop qorini)
