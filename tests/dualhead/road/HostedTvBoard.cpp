@@ -45,6 +45,13 @@ std::string IniPath() {
     return std::string(directory) + "\\qor.ini";
 }
 
+std::string DesktopAddress() {
+    char value[64] = "";
+    GetPrivateProfileStringA("Vga", "VgaPhysicalAddress", "", value, sizeof value,
+                             IniPath().c_str());
+    return value;
+}
+
 bool SetDesktopAddress(const char* value) {
     const std::string path = IniPath();
     const BOOL written = WritePrivateProfileStringA("Vga", "VgaPhysicalAddress", value, path.c_str());
@@ -63,6 +70,7 @@ bool HostedTvBoard::Fail(const char* why) {
 bool HostedTvBoard::Host() {
     char address[16];
     std::snprintf(address, sizeof address, "%08X", static_cast<unsigned>(kDesktopMemory));
+    before_ = DesktopAddress();
     if (!SetDesktopAddress(address)) {
         return Fail("qor.ini could not be written");
     }
@@ -90,7 +98,7 @@ HostedTvBoard::~HostedTvBoard() {
         QorTestReset();
     }
     if (named_) {
-        SetDesktopAddress(nullptr);
+        SetDesktopAddress(before_.empty() ? nullptr : before_.c_str());
     }
 }
 

@@ -20,7 +20,7 @@ class HostedTvBoard {
 public:
     // Hosts the board and names the desktop's frame buffer; false with the reason in Why().
     bool Host();
-    // Takes the board away and the key out of qor.ini.
+    // Takes the board away and gives qor.ini's key the value it had (none: no key).
     ~HostedTvBoard();
 
     const std::string& Why() const { return why_; }
@@ -38,6 +38,7 @@ private:
 
     bool hosted_ = false;
     bool named_ = false;
+    std::string before_;
     std::string why_;
 };
 
