@@ -359,6 +359,18 @@ long VgaSystemBase::ControlDisplayDouble(long display, long item, double value, 
     case 3016:
         ControlConversionMode(record, integer, rec);
         return 1;
+    case 3023:
+        if (record->window_->Control(3092, integer, 1, nullptr) == 0) {
+            RejectControl(rec, true);
+            return 1;
+        }
+        {
+            // The scaler keys by the window's choice: the display's own key, or mode 3.
+            long keyed = 0;
+            record->window_->Inquire(3092, &keyed);
+            KeyBoardOutputOf(record, keyed == -9997 ? record->keyMode_ : 3, record->keyColor_);
+        }
+        return 1;
     case 3031:
         ControlUnderlayMode(record, integer, rec, false);
         return 1;
@@ -396,6 +408,12 @@ long VgaSystemBase::InquireDisplay(long display, long item, void* result, ErrorR
     case 3002: Put(result, record->hardwareZoomMode_ == -9997 ? record->hardwareZoomX_ : record->zoomX_); return 1;
     case 3003: Put(result, record->hardwareZoomMode_ == -9997 ? record->hardwareZoomY_ : record->zoomY_); return 1;
     case 3004: Put(result, record->hardwarePanMode_); return 1;
+    case 3023:
+        if (w->Inquire(3092, result) == 0) {
+            Put(result, 0);
+            rec.SetError(220, 1);
+        }
+        return 1;
     case 3005: Put(result, record->hardwareZoomMode_); return 1;
     case 3007:
         if (record->keySet_ != 0) {

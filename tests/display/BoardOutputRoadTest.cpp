@@ -5,6 +5,7 @@
 #include "display/RecordingBoardOutputs.h"
 
 #include "command/CoreApi.h"
+#include "display/record/VgaDisplay.h"
 #include "live/VgaSystem.h"
 #include "support/LinkedDriver.h"
 #include "vga/buffers/VideoMemoryMap.h"
@@ -177,6 +178,35 @@ TEST_F(BoardOutputRoadTest, BoardItemsGoToTheBoardOutput) {
     EXPECT_EQ(640, Inquire(display, 1002));
     outputs_->inquireAnswer = 0;
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Inquire(display, 1002));
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(BoardOutputRoadTest, TheWindowsKeyChoiceKeysTheScaler) {
+    const long display = Display(1, 0x40040000, "Q_DEFAULT");
+    VgaSystem* system = DriverSingleton->FindSystem(local_);
+    ASSERT_NE(nullptr, system);
+    VgaDisplay* record = system->DisplayRecord(display);
+    ASSERT_NE(nullptr, record);
+    record->keyMode_ = 2;
+    record->keyColor_ = 0x123456;
+    for (const long choice : {-9997L, -9999L}) {
+        SCOPED_TRACE(choice);
+        outputs_->calls.clear();
+        ASSERT_EQ(0, ErrorOf(commands_.ControlDisplay(local_, display, 3023, choice)));
+        EXPECT_EQ(choice, Inquire(display, 3023));
+        const auto keys = outputs_->Named("Key");
+        ASSERT_EQ(1u, keys.size());
+        EXPECT_EQ(1, keys[0].head);
+        EXPECT_EQ(0x40040000u, keys[0].flags);
+        EXPECT_EQ(choice == -9997 ? 2 : 3, keys[0].a) << "the display's key mode, or 3";
+        EXPECT_EQ(0x123456, keys[0].b);
+    }
+    // A TV output has no scaler to key.
+    const long tv = Display(0, kTv, "Q_NTSC");
+    outputs_->calls.clear();
+    ASSERT_EQ(0, ErrorOf(commands_.ControlDisplay(local_, tv, 3023, -9997)));
+    EXPECT_TRUE(outputs_->Named("Key").empty());
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, tv));
     ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
 }
 

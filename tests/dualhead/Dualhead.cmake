@@ -46,3 +46,13 @@ divedu_add_test(board_table_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/table/BoardOutputFunctionsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VcfTestFiles.cpp
     LIBS chip_board_link)
+
+# A TV output end to end through the stand-in core and DIVEDU.DLL, on a PvkJ the core hosts
+# beside a desktop on another adapter. It names the desktop's frame buffer in qor.ini, so it
+# runs in a prefix of its own.
+divedu_add_test(tv_output_road_test OWN_SETTINGS
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/road/TvOutputRoadTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/road/HostedTvBoard.cpp
+    LIBS qor_app
+    LOCKS qorini)
