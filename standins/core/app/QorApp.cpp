@@ -19,6 +19,28 @@ int32_t Commands::SendForStatus(Packet700& packet) const {
     return Send(packet) ? packet.Status() : kStatusFailed;
 }
 
+namespace {
+
+// A display's control or inquiry by item, as the display commands and their remote forms carry
+// them: the display, the item, then the value or the address of the answer.
+Packet700 ItemControl(uint32_t op, long system, long display, long item, long value) {
+    Packet700 packet(op, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, item);
+    packet.PutInt(2, value);
+    return packet;
+}
+
+Packet700 ItemInquiry(uint32_t op, long system, long display, long item, void* result) {
+    Packet700 packet(op, 3, static_cast<uint32_t>(system));
+    packet.PutId(0, display);
+    packet.PutInt(1, item);
+    packet.PutAddress(2, result, kAttributeOut);
+    return packet;
+}
+
+}  // namespace
+
 SystemAllocation Commands::AllocVgaSystem(long deviceNumber, long flags) const {
     Packet700 packet(kOpSysAlloc, 3);
     packet.PutInt(0, deviceNumber);
@@ -73,10 +95,7 @@ int32_t Commands::SelectDisplay(long system, long display, long buffer, long ext
 }
 
 int32_t Commands::InquireDisplay(long system, long display, long item, void* result) const {
-    Packet700 packet(kOpDispInquire, 3, static_cast<uint32_t>(system));
-    packet.PutId(0, display);
-    packet.PutInt(1, item);
-    packet.PutAddress(2, result, kAttributeOut);
+    Packet700 packet = ItemInquiry(kOpDispInquire, system, display, item, result);
     return SendForStatus(packet);
 }
 
@@ -92,10 +111,7 @@ int32_t Commands::UpdateDisplay(long system, long display, long x, long y, long 
 }
 
 int32_t Commands::ControlDisplay(long system, long display, long item, long value) const {
-    Packet700 packet(kOpDispControl, 3, static_cast<uint32_t>(system));
-    packet.PutId(0, display);
-    packet.PutInt(1, item);
-    packet.PutInt(2, value);
+    Packet700 packet = ItemControl(kOpDispControl, system, display, item, value);
     return SendForStatus(packet);
 }
 
@@ -158,18 +174,12 @@ int32_t Commands::RemoteHook(long system, long display, long type, const void* f
 }
 
 int32_t Commands::RemoteControl(long system, long display, long item, long value) const {
-    Packet700 packet(kRemoteControl, 3, static_cast<uint32_t>(system));
-    packet.PutId(0, display);
-    packet.PutInt(1, item);
-    packet.PutInt(2, value);
+    Packet700 packet = ItemControl(kRemoteControl, system, display, item, value);
     return SendForStatus(packet);
 }
 
 int32_t Commands::RemoteInquire(long system, long display, long item, void* result) const {
-    Packet700 packet(kRemoteInquire, 3, static_cast<uint32_t>(system));
-    packet.PutId(0, display);
-    packet.PutInt(1, item);
-    packet.PutAddress(2, result, kAttributeOut);
+    Packet700 packet = ItemInquiry(kRemoteInquire, system, display, item, result);
     return SendForStatus(packet);
 }
 
