@@ -54,3 +54,7 @@ divedu_add_test(display_remote_test SOURCES display/DisplayRemoteTest.cpp LIBS q
 # shared and foreign-subclassed windows, and races of those windows against command threads.
 divedu_add_test(display_user_window_test SOURCES display/DisplayUserWindowTest.cpp LIBS qor_app
     LOCKS desktop)
+# Window tracking of a display in the application's window through the stand-in hook DLL, with
+# clippers that see the windows over it: clip events, console windows, keys, full-window drag.
+divedu_add_test(display_user_tracking_test SOURCES display/DisplayTrackingTest.cpp LIBS qor_app
+    LOCKS desktop)
