@@ -62,3 +62,7 @@ add_dependencies(board_output_road_test divedu_resources)
 divedu_add_test(board_output_road_test_depth16 WHITEBOX SOURCES display/BoardOutputRoadTest.cpp
     ${DIVEDU_RESOURCE_OBJECT})
 add_dependencies(board_output_road_test_depth16 divedu_resources)
+# Window tracking of a display in the application's window through the stand-in hook DLL, with
+# clippers that see the windows over it: clip events, console windows, keys, full-window drag.
+divedu_add_test(display_user_tracking_test SOURCES display/DisplayTrackingTest.cpp LIBS qor_app
+    LOCKS desktop)

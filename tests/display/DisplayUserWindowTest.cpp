@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "command/RemoteRequest.h"
 #include "standins/core/app/CommandPacket.h"
@@ -23,6 +25,9 @@ constexpr const char* kFrameClass = "DiveduTestMdiFrame";
 constexpr const char* kChildClass = "DiveduTestMdiChild";
 constexpr const char* kThunderClass = "DiveduThunderRT6MDIFormTest";
 constexpr COLORREF kImageColour = RGB(0x40, 0x40, 0x40);
+constexpr long kMessageHook = 4;
+constexpr long kBefore = 0x20000002;
+constexpr long kAfter = 0x10000002;
 
 // Messages of the user's procedure, as it saw them.
 std::atomic<long> g_userMessages{0};
@@ -31,9 +36,16 @@ std::atomic<long> g_paletteMessages{0};
 std::atomic<long> g_hScrolls{0};
 std::atomic<long> g_nulls{0};
 
+// Messages the user's procedure answers 42.
+constexpr UINT kAnswerMessage = WM_APP + 1;
+constexpr UINT kFreeMessage = WM_APP + 2;
+
 LRESULT CALLBACK UserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ++g_userMessages;
     switch (message) {
+    case kAnswerMessage:
+    case kFreeMessage:
+        return 42;
     case WM_SYSCOMMAND:
         g_lastSysCommand = static_cast<long>(wParam);
         return 0;
@@ -48,6 +60,30 @@ LRESULT CALLBACK UserProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CALLBACK UnicodeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Window events of the displays' hooks: type, event and value.
+struct WindowEvent {
+    long type;
+    long event;
+    long value;
+};
+std::vector<WindowEvent> g_windowEvents;
+
+void WINAPI RecordWindowEvent(void* block, void*) {
+    const auto* words = static_cast<const int32_t*>(block);
+    g_windowEvents.push_back(WindowEvent{words[72 / 4], words[76 / 4], words[116 / 4]});
+}
+
+std::vector<WindowEvent> TakeWindowEvents(long event) {
+    std::vector<WindowEvent> found;
+    for (const WindowEvent& e : g_windowEvents) {
+        if (e.event == event) {
+            found.push_back(e);
+        }
+    }
+    g_windowEvents.clear();
+    return found;
 }
 
 WNDPROC g_clientOriginal = nullptr;
@@ -190,6 +226,15 @@ protected:
     }
     long Control(long display, long item, long value) {
         return commands_.ControlDisplay(local_, display, item, value);
+    }
+    int32_t HookFunction(long display, long type, void(WINAPI* function)(void*, void*), void* data) {
+        qor::Packet700 packet(0x040B, 5, static_cast<uint32_t>(local_));
+        packet.PutId(0, display);
+        packet.PutInt(1, type);
+        packet.PutAddress(2, reinterpret_cast<const void*>(function));
+        packet.PutAddress(3, data);
+        packet.PutAddress(4, nullptr);
+        return commands_.Send(packet) ? packet.Status() : -1;
     }
 
     long buffer_ = 0;
@@ -350,16 +395,56 @@ TEST_F(DisplayUserWindowTest, MessagesTheControlsRefuseAndTheEventsOfTheTopLevel
     EXPECT_EQ(1, SendMessageA(mdi.user, WM_QUERYNEWPALETTE, 0, 0));
     EXPECT_EQ(palettes, g_paletteMessages);
 
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayUserWindowTest, TheTopLevelWindowsActivationAndTheMdiClientsScrolling) {
+    Mdi mdi;
+    // The client's own procedure, as the driver saves it, is the spy.
     g_clientOriginal = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(mdi.client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClientSpy)));
-    // The spy sits above the driver's procedure now; it hands every message on.
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, mdi.user));
+    ASSERT_EQ(1, HookFunction(display, kBefore, RecordWindowEvent, nullptr));
+    ASSERT_EQ(1, HookFunction(display, kAfter, RecordWindowEvent, nullptr));
+    g_windowEvents.clear();
+
+    for (const auto& c : {std::make_pair(WA_ACTIVE, 17L), std::make_pair(WA_INACTIVE, 16L)}) {
+        SendMessageA(mdi.frame, WM_ACTIVATE, c.first, 0);
+        const std::vector<WindowEvent> events = TakeWindowEvents(17);
+        ASSERT_LE(2u, events.size()) << c.first;
+        EXPECT_EQ(kBefore, events.front().type);
+        EXPECT_EQ(c.second, events.front().value);
+        EXPECT_EQ(kAfter, events.back().type);
+        EXPECT_EQ(c.second, events.back().value);
+    }
+
+    // A tracked thumb raises no state event; a scroll raises the before event, its end the
+    // after event once.
+    SendMessageA(mdi.client, WM_HSCROLL, SB_THUMBTRACK, 0);
+    EXPECT_TRUE(TakeWindowEvents(9).empty());
+    SendMessageA(mdi.client, WM_HSCROLL, SB_LINERIGHT, 0);
+    std::vector<WindowEvent> state = TakeWindowEvents(9);
+    ASSERT_EQ(1u, state.size());
+    EXPECT_EQ(kBefore, state[0].type);
+    SendMessageA(mdi.client, WM_HSCROLL, SB_ENDSCROLL, 0);
+    SendMessageA(mdi.client, WM_HSCROLL, SB_ENDSCROLL, 0);
+    state = TakeWindowEvents(9);
+    ASSERT_EQ(1u, state.size());
+    EXPECT_EQ(kAfter, state[0].type);
+
+    // With 3061 = -9999 the client's procedure gets a WM_NULL in place of the scroll.
     ASSERT_EQ(1, Control(display, 3061, -9999));
     g_hScrolls = 0;
     g_nulls = 0;
     SendMessageA(mdi.client, WM_HSCROLL, SB_LINERIGHT, 0);
-    EXPECT_EQ(1, g_hScrolls);  // the spy sees it first
+    EXPECT_EQ(0, g_hScrolls);
+    EXPECT_EQ(1, g_nulls);
+    EXPECT_TRUE(TakeWindowEvents(9).empty());
+
     ASSERT_EQ(1, Select(display, 0));
-    // The spy stays; the driver's procedure under it is pending until the client goes.
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(ClientSpy), ProcOf(mdi.client));
     SetWindowLongPtrA(mdi.client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_clientOriginal));
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
 }
@@ -500,7 +585,7 @@ TEST_F(DisplayUserWindowTest, TwoDisplaysOfOneWindowFreedFromTwoThreads) {
 
 namespace {
 
-// Last in the file: it unloads the driver (the next test loads it again).
+// Last in the file, with the next: both unload the driver (the next test loads it again).
 TEST_F(DisplayUserWindowTest, AForeignSubclasserKeepsTheDriverLoadedUntilItsWindowGoes) {
     HWND user = UserWindow();
     const long display = Display();
@@ -534,6 +619,50 @@ TEST_F(DisplayUserWindowTest, AForeignSubclasserKeepsTheDriverLoadedUntilItsWind
     DestroyWindow(user);
     EXPECT_GE(g_foreignMessages, 2) << "WM_DESTROY and WM_NCDESTROY through the foreign procedure";
     EXPECT_EQ(nullptr, GetModuleHandleA("DIVEDU.DLL"));
+}
+
+// A message hook that frees its display on the window's thread, inside HookWndProc.
+struct FreeInside {
+    qor::app::Commands* commands;
+    long system;
+    long display;
+    volatile LONG status;
+};
+
+void WINAPI FreeOnMessage(void* block, void* data) {
+    const auto* words = static_cast<const int32_t*>(block);
+    auto* self = static_cast<FreeInside*>(data);
+    if (static_cast<UINT>(words[4 / 4]) == kFreeMessage && self->status == 0) {
+        InterlockedExchange(&self->status, self->commands->FreeDisplay(self->system, self->display));
+    }
+}
+
+TEST_F(DisplayUserWindowTest, AHookFreeingItsDisplayInsideHookWndProcDefersTheModuleRelease) {
+    HWND user = UserWindow();
+    const WNDPROC original = ProcOf(user);
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, user));
+    FreeInside self = {&commands_, local_, display, 0};
+    ASSERT_EQ(1, HookFunction(display, kMessageHook, FreeOnMessage, &self));
+    EXPECT_EQ(42, SendMessageA(user, kAnswerMessage, 0, 0)) << "the user's answer";
+    // The display goes when the procedure leaves, after the user's procedure ran on it; the
+    // module hold is given back last, and the call answers 0.
+    const long before = g_userMessages;
+    EXPECT_EQ(0, SendMessageA(user, kFreeMessage, 0, 0));
+    EXPECT_EQ(1, self.status);
+    EXPECT_GT(g_userMessages, before);
+    EXPECT_EQ(original, ProcOf(user));
+    EXPECT_EQ(42, SendMessageA(user, kFreeMessage, 0, 0)) << "straight to the user's procedure";
+
+    // Released once: the core's own reference still holds the driver, and dropping it unloads.
+    EXPECT_NE(nullptr, GetModuleHandleA("DIVEDU.DLL"));
+    EXPECT_EQ(1, CoreBufFree(library_));
+    library_ = 0;
+    CoreSysFree(system_);
+    system_ = 0;
+    QorTestReleaseDriver();
+    EXPECT_EQ(nullptr, GetModuleHandleA("DIVEDU.DLL"));
+    DestroyWindow(user);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/DDrawInterposer.h"
 
+#include "support/OverlappingClipper.h"
+
 #include <cstring>
 #include <map>
 #include <vector>
@@ -283,7 +285,13 @@ public:
         }
         return result;
     }
-    STDMETHOD(GetClipper)(LPDIRECTDRAWCLIPPER* clipper) override { return real_->GetClipper(clipper); }
+    STDMETHOD(GetClipper)(LPDIRECTDRAWCLIPPER* clipper) override {
+        const HRESULT result = real_->GetClipper(clipper);
+        if (SUCCEEDED(result) && clipper != nullptr) {
+            *clipper = RewrapClipper(*clipper);
+        }
+        return result;
+    }
     STDMETHOD(GetColorKey)(DWORD flags, LPDDCOLORKEY key) override {
         return real_->GetColorKey(flags, key);
     }
@@ -346,7 +354,9 @@ public:
         }
         return result;
     }
-    STDMETHOD(SetClipper)(LPDIRECTDRAWCLIPPER clipper) override { return real_->SetClipper(clipper); }
+    STDMETHOD(SetClipper)(LPDIRECTDRAWCLIPPER clipper) override {
+        return real_->SetClipper(UnwrapClipper(clipper));
+    }
     STDMETHOD(SetColorKey)(DWORD flags, LPDDCOLORKEY key) override {
         return real_->SetColorKey(flags, key);
     }
@@ -554,7 +564,11 @@ bool AsRgb16(DWORD fourCc, DWORD* flags, DDPIXELFORMAT* format) {
     STDMETHOD(QueryInterface)(REFIID riid, void** out) override { return WrapQueried(real_, riid, out); } \
     STDMETHOD(Compact)() override { return real_->Compact(); }                                         \
     STDMETHOD(CreateClipper)(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override {    \
-        return real_->CreateClipper(flags, clipper, outer);                                             \
+        const HRESULT made = real_->CreateClipper(flags, clipper, outer);                               \
+        if (SUCCEEDED(made) && clipper != nullptr && Active != nullptr && Active->clipOverlaps_) {      \
+            *clipper = WrapOverlappingClipper(*clipper);                                                 \
+        }                                                                                                \
+        return made;                                                                                     \
     }                                                                                                    \
     STDMETHOD(CreatePalette)(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,        \
                              IUnknown* outer) override {                                                \

@@ -19,15 +19,17 @@
 //   maker's display driver does;
 // - surface calls (Lock, Blt, Flip, GetDC, UpdateOverlay) answering a chosen HRESULT, such as
 //   DDERR_WASSTILLDRAWING a few times, for surfaces of chosen caps;
-// - a surface lost (IsLost, and its drawing calls, answer DDERR_SURFACELOST until Restore).
+// - a surface lost (IsLost, and its drawing calls, answer DDERR_SURFACELOST until Restore);
+// - clippers whose clip lists leave out the windows over their window (OverlappingClipper.h).
 // Always: a YV12 surface has room for both chroma planes after its luma plane, as display
 // drivers make them (Wine's hold little more than the luma plane).
 // Always: every enumerated device gets a GUID of its own. Wine gives every monitor the same
 // GUID, so without this no call could tell one adapter's DirectDraw from another's.
 //
 // Surfaces made through CreateSurface of the IDirectDraw and IDirectDraw2 interfaces (and their
-// attached back buffers) are COM wrappers too, one per Wine surface; clippers and palettes are
-// Wine's own. An interposer made while another is active replaces it until it is destroyed.
+// attached back buffers) are COM wrappers too, one per Wine surface; palettes are Wine's own,
+// and so are clippers unless they clip against overlapping windows. An interposer made while
+// another is active replaces it until it is destroyed.
 // Wrapped objects may outlive their interposer: they follow the one active at each call, and
 // with none pass every call on unchanged (a lost surface stays lost until restored).
 #pragma once
@@ -117,6 +119,9 @@ public:
     void AnswerDescriptorSize(bool on) { answerDescriptorSize_ = on; }
     // Blts with such a surface as destination or source.
     int CommandSurfaceBlts() const { return commandSurfaceBlts_; }
+    // Clippers made from now on answer GetClipList without the windows that cover their
+    // window, as on Windows (Wine's always answer the whole client area).
+    void ClipAgainstOverlappingWindows() { clipOverlaps_ = true; }
     // A device reported after Wine's own.
     void AddDevice(const std::string& name, HMONITOR monitor);
 
@@ -162,6 +167,7 @@ public:
     DWORD rgb16FourCc_ = 0;
     bool answerDescriptorSize_ = true;
     bool reportVideoMemoryCaps_ = false;
+    bool clipOverlaps_ = false;
     int commandSurfaceBlts_ = 0;
     bool videoMemory_ = false;
     DWORD memoryTotal_ = 0;

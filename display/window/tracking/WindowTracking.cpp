@@ -295,7 +295,11 @@ void DisplayWindow::HandleClipListChange(uint32_t hookBit, uint8_t* event,
             if (changed == nullptr) {
                 ops[2].mode = 0;
             }
-            BuildClipRegion(ops, &clipBufB_, &clipBufBSize_);
+            // Each build gets the buffer's whole capacity: the size it answers is that of the
+            // list written, and taken as the capacity it would refuse the next, longer list
+            // (the window then never seen covered).
+            DWORD capacity = clipBufBSize_;
+            BuildClipRegion(ops, &clipBufB_, &capacity);
             const bool cmEmpty = Count(clipBufB_) == 0;
             for (HRGN r : {rc, rf, changed}) {
                 if (r != nullptr) {
@@ -303,7 +307,8 @@ void DisplayWindow::HandleClipListChange(uint32_t hookBit, uint8_t* event,
                 }
             }
             RegionOp visible[2] = {{0, 0, 0, 0, 1, RGN_AND}, {0, 0, 0, 0, 0, 0}};
-            BuildClipRegion(visible, &clipBufB_, &clipBufBSize_);
+            capacity = clipBufBSize_;
+            BuildClipRegion(visible, &clipBufB_, &capacity);
             const bool cch = chV || chF || (cV && (chZ || chP || chS) && (inPar || !cmEmpty));
             if (chZ && GetWindow(w, GW_OWNER) != nullptr && !ClassIs(event, "#32768")) {
                 RememberOwnedZOrder(w, fZ);
@@ -364,10 +369,12 @@ void DisplayWindow::HandleClipListChange(uint32_t hookBit, uint8_t* event,
     if ((hookBit & kCallWndProc) != 0 &&
         (message == WM_ENTERSIZEMOVE || message == WM_EXITSIZEMOVE)) {
         // The display's own drag (its window or an ancestor in the move loop) is what control
-        // 3173 acts on.
+        // 3173 acts on. The loop's end counts as no display dragged, which is what switches
+        // full-window drag back on.
         const HWND moving = reinterpret_cast<HWND>(static_cast<uintptr_t>(Word(event, kEventWindow)));
-        const long ours = moving != nullptr && IsAncestorOrSelf(moving, window_) ? 1 : 0;
-        TrackWindowDrag(message == WM_ENTERSIZEMOVE ? 1 : 0, 0, ours);
+        const bool entering = message == WM_ENTERSIZEMOVE;
+        const long ours = entering && moving != nullptr && IsAncestorOrSelf(moving, window_) ? 1 : 0;
+        TrackWindowDrag(entering ? 1 : 0, 0, ours);
     }
 }
 
