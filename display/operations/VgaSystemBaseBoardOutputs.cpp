@@ -7,6 +7,7 @@
 #include "command/CoreApi.h"
 #include "command/ErrorRecord.h"
 #include "display/record/VgaDisplay.h"
+#include "display/window/DisplayWindow.h"
 #include "dualhead/outputs/BoardOutputs.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/buffers/VgaBufferRecord.h"
@@ -22,6 +23,9 @@ constexpr uint32_t kScalerFlag = 0x40000000;
 constexpr uint32_t kVcfFlag = 0x40000;
 constexpr uint32_t kKeepHeadFlag = 0x80000;
 constexpr long kBgr32 = 0x1100;
+constexpr uint32_t kMonoHeadAttribute = 0x8C0224;
+constexpr uint32_t kColourHeadAttribute = 0x8A1124;
+constexpr long kKeyedByDisplay = -9997;
 constexpr long kFormatBits = 0x23F00;
 constexpr long kInquirePhysical = 0x40000000;
 constexpr long kLineLength = 0x20000000;
@@ -136,6 +140,7 @@ void VgaSystemBase::SelectOnBoardOutput(VgaDisplay* record, long buffer, long op
             }
             outputs->DeselectBoardOutputBuffer(table, device, head, initFlags & kOutputFlags,
                                                record->libraryBufferIdOfSelected_);
+            record->conversionOnHead_ = 0;
         }
         if (record->headColorBuffer_ != 0) {
             CoreBufFree(record->headColorBuffer_);
@@ -166,12 +171,18 @@ void VgaSystemBase::SelectOnBoardOutput(VgaDisplay* record, long buffer, long op
         return;
     }
     const long format = CoreBufInquire(library, 1010, nullptr) & kFormatBits;
+    // The conversion buffer goes onto the head first: a head that shows it needs no colour
+    // buffer of its own, and the scaler's key then lets the image through its key pixels.
+    if (record->window_ != nullptr && record->window_->boardHeadConversion_ != 0) {
+        FollowSelectedBuffer(record, library, rec);
+    }
     long capabilities = 0;
     outputs->InquireBoardOutput(table, device, head, kVcfFlag | kScalerFlag, 1010, &capabilities);
     long result = 0;
     if ((initFlags & kScalerFlag) != 0 && format == kBgr32 && (capabilities & 1) == 0) {
         result = outputs->SelectBoardOutputBuffer(table, device, head, flags & ~kScalerFlag,
                                                   library);
+        record->conversionOnHead_ = 0;
         outputs->SetBoardOutputColorKey(table, device, head, flags, 2, 0x10000000);
     } else {
         if ((initFlags & kScalerFlag) != 0 && (flags & kKeepHeadFlag) == 0) {
@@ -185,11 +196,14 @@ void VgaSystemBase::SelectOnBoardOutput(VgaDisplay* record, long buffer, long op
                 const long bands = depth == 8 ? 1 : 3;
                 long colour = 0;
                 if (CoreBufAllocBands(GetLibrarySystemId(), bands, width, height, 8,
-                                      bands == 1 ? 0x8C0224 : 0x8A1124, &colour) != 0 &&
+                                      static_cast<long>(bands == 1 ? kMonoHeadAttribute
+                                                                   : kColourHeadAttribute),
+                                      &colour) != 0 &&
                     colour != 0) {
                     CoreBufClear(colour, 0.0);
                     outputs->SelectBoardOutputBuffer(table, device, head, kVcfFlag, colour);
                     record->headColorBuffer_ = colour;
+                    record->conversionOnHead_ = 0;
                 }
             }
         }
@@ -267,4 +281,58 @@ void VgaSystemBase::KeyBoardOutputOf(VgaDisplay* record, long keyMode, long keyC
     }
     outputs->SetBoardOutputColorKey(OutputTable(), device, record->displayNumber_,
                                     flags & kOutputFlags, keyMode, keyColour);
+}
+
+bool VgaSystemBase::IsBoardHead(const VgaDisplay* record) const {
+    const auto flags = static_cast<uint32_t>(record->initFlags_);
+    return (flags & kVcfFlag) != 0 && (flags & kScalerFlag) != 0 &&
+           ExtraBoardOfEntry(record->adapterIndex_) != -1;
+}
+
+uint32_t VgaSystemBase::BoardHeadConversionRequest(VgaDisplay* record) {
+    BoardOutputs* outputs = Outputs();
+    const long device = BoardOfEntry(record->adapterIndex_);
+    long depth = 0;
+    if (outputs != nullptr && device >= 0) {
+        outputs->InquireBoardOutput(OutputTable(), device, record->displayNumber_, kVcfFlag, 3032,
+                                    &depth);
+    }
+    return depth == 8 ? kMonoHeadAttribute : kColourHeadAttribute;
+}
+
+void VgaSystemBase::ShowConversionOnBoardHead(VgaDisplay* record, ErrorRecord& rec) {
+    BoardOutputs* outputs = Outputs();
+    const long device = BoardOfEntry(record->adapterIndex_);
+    if (outputs == nullptr || device < 0) {
+        rec.SetError(kErrCannotAllocate, 1);
+        return;
+    }
+    const long result = outputs->SelectBoardOutputBuffer(OutputTable(), device,
+                                                         record->displayNumber_, kVcfFlag,
+                                                         record->conversionBuffer_);
+    if (result != 0) {
+        rec.SetError(result);
+        // The head may still show a conversion buffer that is about to be freed.
+        TakeConversionOffBoardHead(record);
+    } else {
+        record->conversionOnHead_ = record->conversionBuffer_;
+    }
+    long keyed = 0;
+    record->window_->Inquire(3092, &keyed);
+    KeyBoardOutputOf(record, keyed == kKeyedByDisplay ? record->keyMode_ : 3,
+                     record->keyColor_);
+}
+
+void VgaSystemBase::TakeConversionOffBoardHead(VgaDisplay* record) {
+    const long shown = record->conversionOnHead_;
+    if (shown == 0) {
+        return;
+    }
+    record->conversionOnHead_ = 0;
+    BoardOutputs* outputs = Outputs();
+    const long device = BoardOfEntry(record->adapterIndex_);
+    if (outputs != nullptr && device >= 0) {
+        outputs->DeselectBoardOutputBuffer(OutputTable(), device, record->displayNumber_,
+                                           kVcfFlag, shown);
+    }
 }

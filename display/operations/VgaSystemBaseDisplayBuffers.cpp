@@ -222,7 +222,11 @@ long AllocBufferLike(VgaSystemBase& system, long buffer, uint32_t clearBits, uin
             const uint32_t format = a & 0x3F00;
             bands = format >= 0x100 && format <= 0x400 ? 1 : 3;
         }
-        a |= request & 0x60000;
+        // A requested layout replaces the source's: a monochrome image's planar bit beside
+        // the packed one a colour request brings is an attribute no allocation takes.
+        if ((request & 0x60000) != 0) {
+            a = (a & ~0x60000u) | (request & 0x60000);
+        }
         a |= request & 0x80000000;
         const uint32_t format = a & 0x3F00;
         if (format >= 0x1500 && format <= 0x2700) {
@@ -290,14 +294,21 @@ void VgaSystemBase::ClearConversionToKey(VgaDisplay* record) {
     }
 }
 
-bool VgaSystemBase::MakeConversionBuffer(VgaDisplay* record, long from, ErrorRecord& rec) {
-    const double key =
+bool VgaSystemBase::MakeConversionBuffer(VgaDisplay* record, long from, bool keyColourClear,
+                                         ErrorRecord& rec) {
+    const bool onHead = record->window_->boardHeadConversion_ != 0;
+    double key =
         record->keyRecord_ != nullptr
             ? static_cast<double>(record->keyRecord_->PixelKey().dwColorSpaceLowValue)
             : 0.0;
-    const long made = AllocBufferLike(*this, from, kNotShownAttribute,
-                                      static_cast<uint32_t>(itemWords_[0]) | kConversionRequest,
-                                      true, key);
+    uint32_t request = static_cast<uint32_t>(itemWords_[0]) | kConversionRequest;
+    if (onHead) {
+        request |= BoardHeadConversionRequest(record);
+        if (keyColourClear) {
+            key = static_cast<double>(static_cast<uint32_t>(record->keyColor_));
+        }
+    }
+    const long made = AllocBufferLike(*this, from, kNotShownAttribute, request, true, key);
     VgaBufferRecord* conversion = RecordOfLibraryBuffer(*this, made);
     if (conversion == nullptr) {
         if (made != 0) {
@@ -310,7 +321,11 @@ bool VgaSystemBase::MakeConversionBuffer(VgaDisplay* record, long from, ErrorRec
     CoreBufInquire(made, 5010, &conversion->conversionFormat_);
     record->conversionBuffer_ = made;
     record->window_->Control(3093, Address(conversion), 1, nullptr);
-    record->conversionHookKey_ = InstallHook(made, record->window_, true);
+    if (onHead) {
+        ShowConversionOnBoardHead(record, rec);
+    } else {
+        record->conversionHookKey_ = InstallHook(made, record->window_, true);
+    }
     return true;
 }
 
@@ -320,6 +335,7 @@ void VgaSystemBase::FreeConversionBuffer(VgaDisplay* record) {
     }
     RemoveHook(record->conversionHookKey_);
     record->conversionHookKey_ = 0;
+    TakeConversionOffBoardHead(record);
     record->window_->Control(3093, 0, 1, nullptr);
     VgaBufferRecord* conversion = RecordOfLibraryBuffer(*this, record->conversionBuffer_);
     if (conversion != nullptr) {
@@ -365,25 +381,31 @@ void VgaSystemBase::ControlConversionMode(VgaDisplay* record, long value, ErrorR
     if ((!on && (value == kOff || value == 0)) || (on && value == kOn)) {
         return;
     }
+    DisplayWindow* w = record->window_;
     if (value != kOff) {
+        w->boardHeadConversion_ = IsBoardHead(record) ? 1 : 0;
         record->conversionMode_ = value;
         if (record->selectedBuffer_ != 0 && record->conversionBuffer_ == 0 &&
-            MakeConversionBuffer(record, record->libraryBufferIdOfSelected_, rec) &&
-            record->underlayMode_ == kOff) {
-            record->window_->Control(3083, 0, 1, nullptr);
+            MakeConversionBuffer(record, record->libraryBufferIdOfSelected_, false, rec) &&
+            w->boardHeadConversion_ == 0 && record->underlayMode_ == kOff) {
+            w->Control(3083, 0, 1, nullptr);
         }
     } else {
         record->conversionMode_ = kOff;
         FreeConversionBuffer(record);
     }
-    if (record->underlayModeExplicit_ != 0) {
-        ControlUnderlayMode(record, record->underlayMode_, rec, true);
-    } else {
-        ControlUnderlayMode(record, value == kOff || value == 0 ? kOn : kOff, rec, true);
-        record->underlayModeExplicit_ = 0;
+    // A board head merges the two itself (the scaler keyed over the conversion buffer): the
+    // window's underlay has no part in it.
+    if (w->boardHeadConversion_ == 0) {
+        if (record->underlayModeExplicit_ != 0) {
+            ControlUnderlayMode(record, record->underlayMode_, rec, true);
+        } else {
+            ControlUnderlayMode(record, value == kOff || value == 0 ? kOn : kOff, rec, true);
+            record->underlayModeExplicit_ = 0;
+        }
     }
     if (value == kOff || value == 0) {
-        record->window_->Control(3095, 0, 1, nullptr);
+        w->Control(3095, 0, 1, nullptr);
     }
 }
 
@@ -411,8 +433,9 @@ void VgaSystemBase::FollowSelectedBuffer(VgaDisplay* record, long library, Error
     if (!ConversionOn(record->conversionMode_)) {
         return;
     }
+    const bool onHead = record->window_->boardHeadConversion_ != 0;
     const uint32_t mask = static_cast<uint32_t>(itemWords_[2]) | 0xC00000;
-    if (record->underlayMode_ == kOff &&
+    if (!onHead && record->underlayMode_ == kOff &&
         (record->underlayBuffer_ == 0 ||
          !IsSameBufferLayout(record->underlayBuffer_, library, mask))) {
         FreeUnderlayBuffer(record);
@@ -420,6 +443,10 @@ void VgaSystemBase::FollowSelectedBuffer(VgaDisplay* record, long library, Error
     }
     const long old = record->conversionBuffer_;
     if (old != 0 && IsSameBufferLayout(old, library, mask)) {
+        // Kept; a head that was given another buffer since shows it again.
+        if (onHead && record->conversionOnHead_ != old) {
+            ShowConversionOnBoardHead(record, rec);
+        }
         return;
     }
     // The old buffer stays alive until the user's drawing in it is copied into the new one.
@@ -433,10 +460,13 @@ void VgaSystemBase::FollowSelectedBuffer(VgaDisplay* record, long library, Error
         }
         record->conversionBuffer_ = 0;
     }
-    const bool made = MakeConversionBuffer(record, library, rec);
+    const bool made = MakeConversionBuffer(record, library, true, rec);
     if (old != 0) {
         if (made) {
             CoreBufCopy(old, record->conversionBuffer_);
+        }
+        if (record->conversionOnHead_ == old) {
+            TakeConversionOffBoardHead(record);
         }
         CoreBufFree(old);
     }

@@ -45,4 +45,7 @@ public:
     uintptr_t conversionHookKey_ = 0;
     // The shown buffer (library id) this display counts a modified hook on, 0 when none.
     long hookedBuffer_ = 0;
+    // The conversion buffer (library id) the board head shows under the scaler's keyed image,
+    // 0 when the head shows something else or nothing.
+    long conversionOnHead_ = 0;
 };

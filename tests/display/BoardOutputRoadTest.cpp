@@ -6,6 +6,7 @@
 
 #include "command/CoreApi.h"
 #include "display/record/VgaDisplay.h"
+#include "display/window/DisplayWindow.h"
 #include "live/VgaSystem.h"
 #include "support/LinkedDriver.h"
 #include "vga/buffers/VideoMemoryMap.h"
@@ -18,6 +19,9 @@ constexpr uint32_t kBoardBytes = 4u << 20;
 constexpr long kTv = 0x200;
 constexpr long kVideoMemory = 0x80000;
 constexpr long kBgr32 = 0x1100;
+constexpr long kMono8 = 0x200;
+constexpr long kScaler = 0x40040000;
+constexpr uint32_t kHead = 0x40000;
 
 class BoardOutputRoadTest : public test::DisplayFixture {
 protected:
@@ -53,6 +57,27 @@ protected:
 
     // The error of the last command as code * 10 + sub-code, 0 when none.
     long ErrorOf(int32_t status) { return (status & 2) != 0 ? Error() : 0; }
+
+    // A monochrome buffer in the board's memory, by its library id.
+    long BoardMono(long sizeX, long sizeY) {
+        return test::AllocBands(boardSystem_, 1, sizeX, sizeY,
+                                test::kImage | kVideoMemory | 0x800000 | kMono8);
+    }
+    // A scaler display on head 1, keyed by the display with mode 2 and a colour (white-box).
+    long ScalerDisplay() {
+        const long display = Display(1, kScaler, "Q_DEFAULT");
+        VgaSystem* system = DriverSingleton->FindSystem(local_);
+        VgaDisplay* record = system != nullptr ? system->DisplayRecord(display) : nullptr;
+        if (record != nullptr) {
+            record->keyMode_ = 2;
+            record->keyColor_ = 0x123456;
+        }
+        return display;
+    }
+    VgaDisplay* Record(long display) {
+        VgaSystem* system = DriverSingleton->FindSystem(local_);
+        return system != nullptr ? system->DisplayRecord(display) : nullptr;
+    }
 
     test::RecordingBoardOutputs* outputs_ = nullptr;
     long boardSystem_ = 0;
@@ -208,6 +233,153 @@ TEST_F(BoardOutputRoadTest, TheWindowsKeyChoiceKeysTheScaler) {
     EXPECT_TRUE(outputs_->Named("Key").empty());
     ASSERT_EQ(1, commands_.FreeDisplay(local_, tv));
     ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(BoardOutputRoadTest, TheConversionBufferIsShownOnTheBoardHeadInItsFormat) {
+    ASSERT_EQ(1, commands_.ControlSystem(local_, 2053, -9997));
+    const long image = BoardMono(640, 480);
+    ASSERT_NE(0, image) << Error();
+    struct Case {
+        long depth;
+        long bands;
+        long format;
+    } cases[] = {{32, 3, kBgr32}, {16, 3, kBgr32}, {8, 1, kMono8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        outputs_->answers[3032] = c.depth;
+        const long display = ScalerDisplay();
+        ASSERT_NE(nullptr, Record(display));
+        outputs_->shown = 1;  // the head shows the desktop: no colour buffer is made for it
+        ASSERT_EQ(0, ErrorOf(Select(display, qor::LocalNumberOf(image))));
+        outputs_->calls.clear();
+        ASSERT_EQ(0, ErrorOf(commands_.ControlDisplay(local_, display, 3016, -9997)));
+        const long conversion = Inquire(display, 3015);
+        ASSERT_NE(0, conversion);
+        EXPECT_EQ(c.bands, CoreBufInquire(conversion, 1005, nullptr));
+        EXPECT_EQ(c.format, CoreBufInquire(conversion, 1010, nullptr) & 0x3F00);
+        EXPECT_EQ(640, CoreBufInquire(conversion, 1002, nullptr));
+        EXPECT_EQ(1, Record(display)->window_->boardHeadConversion_);
+
+        const auto selects = outputs_->Named("Select");
+        ASSERT_EQ(1u, selects.size());
+        EXPECT_EQ(kHead, selects[0].flags) << "on the head, under the scaler";
+        EXPECT_EQ(1, selects[0].head);
+        EXPECT_EQ(conversion, selects[0].a);
+        const auto keys = outputs_->Named("Key");
+        ASSERT_EQ(1u, keys.size());
+        EXPECT_EQ(static_cast<uint32_t>(kScaler), keys[0].flags);
+        EXPECT_EQ(2, keys[0].a) << "the window keys with the display's key";
+        EXPECT_EQ(0x123456, keys[0].b);
+        // The head merges the two: no underlay buffer as a window display would make.
+        EXPECT_EQ(0, Inquire(display, 3201));
+        EXPECT_EQ(-9997, Inquire(display, 3031));
+
+        outputs_->calls.clear();
+        ASSERT_EQ(0, ErrorOf(commands_.ControlDisplay(local_, display, 3016, -9999)));
+        EXPECT_EQ(0, Inquire(display, 3015));
+        const auto deselects = outputs_->Named("Deselect");
+        ASSERT_EQ(1u, deselects.size()) << "the head does not go on with a freed buffer";
+        EXPECT_EQ(kHead, deselects[0].flags);
+        EXPECT_EQ(conversion, deselects[0].a);
+        EXPECT_EQ(-9997, Inquire(display, 3031));
+        ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+    }
+    CoreBufFree(image);
+}
+
+TEST_F(BoardOutputRoadTest, ConversionOnlyOnAScalerHeadOfABoardOfItsOwn) {
+    // A TV output has no head under a scaler: its conversion buffer is the window's.
+    const long tv = Display(0, kTv, "Q_NTSC");
+    outputs_->calls.clear();
+    ASSERT_EQ(0, ErrorOf(commands_.ControlDisplay(local_, tv, 3016, -9997)));
+    EXPECT_EQ(0, Record(tv)->window_->boardHeadConversion_);
+    EXPECT_TRUE(outputs_->calls.empty());
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, tv));
+}
+
+TEST_F(BoardOutputRoadTest, SelectionsKeepTheConversionBufferOnTheBoardHead) {
+    ASSERT_EQ(1, commands_.ControlSystem(local_, 2053, -9997));
+    const long large = BoardMono(640, 480);
+    const long small = BoardMono(320, 240);
+    ASSERT_NE(0, large) << Error();
+    ASSERT_NE(0, small) << Error();
+    outputs_->answers[3032] = 32;
+    const long display = ScalerDisplay();
+    ASSERT_EQ(0, ErrorOf(commands_.ControlDisplay(local_, display, 3016, -9997)));
+    EXPECT_EQ(0, Inquire(display, 3015)) << "only the mode without a selection";
+    EXPECT_TRUE(outputs_->Named("Select").empty());
+
+    // The conversion buffer goes onto the empty head first, so that no colour buffer is made
+    // for it, and the image through the scaler after it.
+    outputs_->calls.clear();
+    ASSERT_EQ(0, ErrorOf(Select(display, qor::LocalNumberOf(large))));
+    const long first = Inquire(display, 3015);
+    ASSERT_NE(0, first);
+    auto selects = outputs_->Named("Select");
+    ASSERT_EQ(2u, selects.size());
+    EXPECT_EQ(kHead, selects[0].flags);
+    EXPECT_EQ(first, selects[0].a);
+    EXPECT_EQ(static_cast<uint32_t>(kScaler), selects[1].flags);
+    EXPECT_EQ(large, selects[1].a);
+    EXPECT_EQ(1u, outputs_->Named("Key").size());
+
+    // Another size: a new conversion buffer replaces the old on the head.
+    outputs_->calls.clear();
+    ASSERT_EQ(0, ErrorOf(Select(display, qor::LocalNumberOf(small))));
+    const long second = Inquire(display, 3015);
+    ASSERT_NE(0, second);
+    EXPECT_EQ(320, CoreBufInquire(second, 1002, nullptr));
+    selects = outputs_->Named("Select");
+    ASSERT_EQ(2u, selects.size());
+    EXPECT_EQ(kHead, selects[0].flags);
+    EXPECT_EQ(second, selects[0].a);
+    EXPECT_TRUE(outputs_->Named("Deselect").empty());
+
+    // A colour image through the scaler (capability bit 0): a buffer of its layout is kept
+    // from one selection to the next, and shown again after a deselect that cleared the head.
+    outputs_->answers[1010] = 1;
+    const long colour = test::AllocBands(boardSystem_, 3, 320, 240,
+                                         test::kImage | kVideoMemory | 0x800000 | kBgr32);
+    ASSERT_NE(0, colour) << Error();
+    ASSERT_EQ(0, ErrorOf(Select(display, qor::LocalNumberOf(colour))));
+    const long kept = Inquire(display, 3015);
+    ASSERT_EQ(0, ErrorOf(commands_.SelectDisplay(local_, display, 0, 1)));
+    EXPECT_EQ(0, outputs_->shown);
+    outputs_->calls.clear();
+    ASSERT_EQ(0, ErrorOf(Select(display, qor::LocalNumberOf(colour))));
+    EXPECT_EQ(kept, Inquire(display, 3015));
+    selects = outputs_->Named("Select");
+    ASSERT_EQ(2u, selects.size());
+    EXPECT_EQ(kHead, selects[0].flags);
+    EXPECT_EQ(kept, selects[0].a);
+    EXPECT_EQ(colour, selects[1].a);
+    // Already on the head: not shown again.
+    outputs_->calls.clear();
+    ASSERT_EQ(0, ErrorOf(Select(display, qor::LocalNumberOf(colour))));
+    EXPECT_EQ(1u, outputs_->Named("Select").size());
+    outputs_->answers.erase(1010);
+
+    // A head that refuses the buffer: the error is recorded.
+    outputs_->calls.clear();
+    outputs_->selectResult = 212;
+    EXPECT_EQ(2120, ErrorOf(Select(display, qor::LocalNumberOf(large))));
+    outputs_->selectResult = 0;
+
+    // Freeing the display takes the conversion buffer off the head before it goes.
+    outputs_->calls.clear();
+    ASSERT_EQ(0, ErrorOf(Select(display, qor::LocalNumberOf(large))));
+    const long last = Inquire(display, 3015);
+    outputs_->calls.clear();
+    ASSERT_EQ(1, commands_.FreeDisplay(local_, display));
+    const auto deselects = outputs_->Named("Deselect");
+    ASSERT_EQ(1u, deselects.size());
+    EXPECT_EQ(kHead, deselects[0].flags);
+    EXPECT_EQ(last, deselects[0].a);
+    ASSERT_FALSE(outputs_->calls.empty());
+    EXPECT_EQ("Free", outputs_->calls.back().name);
+    CoreBufFree(large);
+    CoreBufFree(small);
+    CoreBufFree(colour);
 }
 
 // Without a board device of its own, a desktop adapter takes a TV display only with a display

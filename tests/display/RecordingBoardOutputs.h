@@ -1,9 +1,12 @@
 // A recording double of the board-output functions, put in the driver in place of the real
-// ones: it keeps every call with its arguments and answers what the test sets.
+// ones: it keeps every call with its arguments and answers what the test sets. Like a board's
+// VCF head, a select with the head's flags alone marks the head as showing (inquiry 3006) and
+// a deselect with them clears the mark.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,11 +37,17 @@ public:
     long SelectBoardOutputBuffer(DualScreen*, long board, long head, uint32_t flags,
                                  long buffer) override {
         calls.push_back({"Select", board, head, flags, buffer, 0, ""});
+        if (flags == kHeadFlags && selectResult == 0) {
+            shown = 1;
+        }
         return selectResult;
     }
     void DeselectBoardOutputBuffer(DualScreen*, long board, long head, uint32_t flags,
                                    long buffer) override {
         calls.push_back({"Deselect", board, head, flags, buffer, 0, ""});
+        if (flags == kHeadFlags) {
+            shown = 0;
+        }
     }
     long SetBoardOutputColorKey(DualScreen*, long board, long head, uint32_t flags, long mode,
                                 long colour) override {
@@ -53,7 +62,9 @@ public:
     long InquireBoardOutput(DualScreen*, long board, long head, uint32_t flags, long type,
                             void* result) override {
         calls.push_back({"Inquire", board, head, flags, type, 0, ""});
-        const int32_t word = static_cast<int32_t>(type == 3006 ? shown : inquireAnswer);
+        const auto answer = answers.find(type);
+        const int32_t word = static_cast<int32_t>(
+            type == 3006 ? shown : answer != answers.end() ? answer->second : inquireAnswer);
         if (result != nullptr) {
             std::memcpy(result, &word, sizeof(word));
         }
@@ -76,7 +87,11 @@ public:
     long controlResult = 0;
     long inquireResult = 0;
     long inquireAnswer = 0;
+    // Answers of single inquiry types, before inquireAnswer.
+    std::map<long, long> answers;
     long shown = 0;
+
+    static constexpr uint32_t kHeadFlags = 0x40000;
 };
 
 }  // namespace test

@@ -129,13 +129,25 @@ private:
     bool ControlBoardOutputOf(VgaDisplay* record, long item, long value, ErrorRecord& rec);
     bool InquireBoardOutputOf(VgaDisplay* record, long item, void* result, ErrorRecord& rec);
     void KeyBoardOutputOf(VgaDisplay* record, long keyMode, long keyColour);
+    // A scaler output on a board of its own (an extra device): its colour-conversion buffer is
+    // shown on the board's head, under the scaler's keyed image, and not by the window.
+    bool IsBoardHead(const VgaDisplay* record) const;
+    // The attribute the conversion buffer asks for on the head: the head's own pixel format.
+    uint32_t BoardHeadConversionRequest(VgaDisplay* record);
+    // Shows the conversion buffer on the head and keys the scaler as the window chooses.
+    void ShowConversionOnBoardHead(VgaDisplay* record, ErrorRecord& rec);
+    // Before the buffer the head shows is freed: a head left on it would scan freed memory.
+    void TakeConversionOffBoardHead(VgaDisplay* record);
     // The colour-conversion buffer (control 3016), the underlay buffer (3031) and the buffer
     // hooks of a display.
     void ControlConversionMode(VgaDisplay* record, long value, ErrorRecord& rec);
     // `again` applies the mode also when it is the present one (from control 3016).
     void ControlUnderlayMode(VgaDisplay* record, long value, ErrorRecord& rec, bool again);
     void ClearConversionToKey(VgaDisplay* record);
-    bool MakeConversionBuffer(VgaDisplay* record, long from, ErrorRecord& rec);
+    // `keyColourClear`: on a board head the new buffer is cleared to the display's key colour
+    // as given (the selection's way) instead of the key record's pixel value.
+    bool MakeConversionBuffer(VgaDisplay* record, long from, bool keyColourClear,
+                              ErrorRecord& rec);
     bool MakeUnderlayBuffer(VgaDisplay* record, long from, ErrorRecord& rec);
     void FreeConversionBuffer(VgaDisplay* record);
     void FreeUnderlayBuffer(VgaDisplay* record);
