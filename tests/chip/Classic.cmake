@@ -19,4 +19,6 @@ divedu_add_test(chip_pvkf_test WHITEBOX
         ${CMAKE_CURRENT_LIST_DIR}/PvkFBoardTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PvkFClockPowerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PvkFModeTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PvkFTvConfigTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PvkFMonitorTest.cpp
     LIBS chip_board_link)

@@ -1,10 +1,12 @@
 // PvkG and PvkJ mode checks, memory priorities, mode setting, TV output, monitors and power on
 // the simulated board.
+#include <utility>
 #include <vector>
 
 #include "PvkGChipBoard.h"
 #include "chip/core/ServiceTables.h"
 #include "chip/crtc/Crtc2Regs.h"
+#include "chip/tv/TvEncoderRegs.h"
 #include "chip/tv/TvRegisterSets.h"
 
 namespace chiptest {
@@ -257,6 +259,67 @@ TEST_F(Modes, TvStandardConnectorAndABoundedStart) {
     EXPECT_EQ(s_writes, 6);
     EXPECT_NE(board().Dword(0x3C10) & (1u << 12), 0u);
     EXPECT_EQ(board().TvEncoder(0x82), 0x17);
+}
+
+// The integrated encoder's writes in order: (register, value) from the DAC's index and data.
+std::vector<std::pair<uint8_t, uint8_t>> EncoderWrites(const SimBoard& board) {
+    std::vector<std::pair<uint8_t, uint8_t>> writes;
+    uint8_t reg = 0;
+    for (const auto& write : board.DacWrites()) {
+        if (write.index == 0x87) {
+            reg = write.value;
+        } else if (write.index == 0x88) {
+            writes.push_back({reg, write.value});
+            reg = static_cast<uint8_t>(reg + 1);
+        }
+    }
+    return writes;
+}
+
+TEST_F(Modes, TvStartLoadsTheStandardsSetsUnderTheHoldOfRegister62) {
+    for (uint8_t standard : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{standard});
+        ChipContext& chip = Init({0x0540, 0x81, PvkGBios()});
+        chip.TvStandard = standard;
+        crtc2().CountPerRead();
+        board().RegWrite32(0x3C1C, 100);
+        board().ClearLogs();
+        EXPECT_EQ(PvkGStartTvOutput(&chip), kChipOk);
+        EXPECT_EQ(chip.TvState, 5);
+        const auto writes = EncoderWrites(board());
+        std::vector<uint8_t> holds;
+        size_t released = writes.size();
+        for (size_t i = 0; i < writes.size(); ++i) {
+            if (writes[i].first == kTvRegHold) {
+                holds.push_back(writes[i].second);
+                if (writes[i].second == 0 && released == writes.size()) {
+                    released = i;
+                }
+            }
+        }
+        // Held for both sets, released after them and again when the output starts.
+        ASSERT_GE(holds.size(), 2u);
+        EXPECT_EQ(holds.front(), 1);
+        EXPECT_EQ(holds.back(), 0);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.front(), (std::pair<uint8_t, uint8_t>{kTvRegHold, 1}));
+        for (size_t i = 1; i < released; ++i) {
+            EXPECT_NE(writes[i].first, 0x80) << "the control register waits for the sets";
+        }
+        // Set 1 of kind 5: the subcarrier in registers 0-3, the line of 1440 in 49-50 (in
+        // units of eight).
+        const uint32_t subcarrier = standard == 0 ? 705268427u : 569408543u;
+        EXPECT_EQ((std::vector<uint8_t>{board().TvEncoder(0), board().TvEncoder(1),
+                                        board().TvEncoder(2), board().TvEncoder(3)}),
+                  (std::vector<uint8_t>{static_cast<uint8_t>(subcarrier >> 24),
+                                        static_cast<uint8_t>(subcarrier >> 16),
+                                        static_cast<uint8_t>(subcarrier >> 8),
+                                        static_cast<uint8_t>(subcarrier)}));
+        EXPECT_EQ((std::vector<uint8_t>{board().TvEncoder(49), board().TvEncoder(50)}),
+                  (std::vector<uint8_t>{0xB4, 0x00}));
+        EXPECT_EQ(board().TvEncoder(0x82), standard == 1 ? 0x14 : 0x17);
+        EXPECT_EQ(board().TvEncoder(kTvRegHold), 0);
+    }
 }
 
 TEST_F(Modes, EdidCodesAndTheLoadSense) {
