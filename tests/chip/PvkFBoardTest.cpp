@@ -1,12 +1,14 @@
 // PvkF on the simulated board: the probe and install steps, the memory reset of revision 1,
 // the control and configuration fields, the DAC's output mode and the pixel clock's source,
-// the display start, the peripherals and board control, the system clock and power control.
+// the display start, the peripherals and board control, the monitor EDID readers, the system
+// clock and power control.
 
 #include <vector>
 
 #include "PvkFChipBoard.h"
 #include "chip/core/ServiceTables.h"
 #include "chip/dac/DacRegs.h"
+#include "chip/edid/EdidBlock.h"
 #include "chip/variants/pvkf/PvkFOps.h"
 #include "standins/boards/Peripherals.h"
 
@@ -15,6 +17,50 @@ namespace {
 
 using standin::boards::PortDevice;
 using U = std::vector<uint32_t>;
+
+// The EDID reads and the built-in modes the readers ask for, as the services saw them.
+struct EdidRead {
+    uint32_t bus, address, tries, delay;
+    bool operator==(const EdidRead& other) const {
+        return bus == other.bus && address == other.address && tries == other.tries &&
+               delay == other.delay;
+    }
+};
+std::vector<EdidRead> g_reads;
+U g_modeFlags;
+ChipStatus g_modeResult = kChipOk;
+uint8_t g_tvSense = 0;
+
+ChipStatus RecordEdidRead(ChipContext* context, uint32_t, uint32_t bus, uint8_t address,
+                          uint32_t tries, uint32_t delay) {
+    g_reads.push_back({bus, address, tries, delay});
+    return context->Status;
+}
+
+ChipStatus RecordMode(ChipContext* context, ModeRecord* mode) {
+    g_modeFlags.push_back(mode->Flags);
+    return g_modeResult == kChipOk ? context->Status : SetStatus(context, g_modeResult);
+}
+
+ChipStatus SenseTv(ChipContext* context, uint8_t* connected) {
+    context->TvSense = g_tvSense;
+    *connected = g_tvSense;
+    return context->Status;
+}
+
+ChipStatus NoTiming(ChipContext* context, uint8_t* running) {
+    *running = 0;
+    return context->Status;
+}
+
+void RecordEdidReaders(ChipContext& chip) {
+    g_reads.clear();
+    g_modeFlags.clear();
+    g_modeResult = kChipOk;
+    g_edidServices.ReadEdidBlock = RecordEdidRead;
+    SetServiceSlot(&chip, kServiceKindPvkF, 7, reinterpret_cast<ChipService>(RecordMode));
+    chip.Ops.TvSenseConnection = SenseTv;
+}
 
 TEST_F(PvkFTest, ProbePublishesLimitsFeaturesAndBothHeadsOff) {
     const struct {
@@ -224,6 +270,57 @@ TEST_F(PvkFTest, PeripheralsAndBoardControl) {
     EXPECT_EQ(clock, board2.SystemClock.Words[0]);
     EXPECT_EQ(board2.Ops.BoardControl(&board2, 3, nullptr), kChipOk) << "no argument: nothing";
     EXPECT_EQ(board2.Ops.BoardControl(&board2, 999, &clock), kPvkFBoardControlCode);
+}
+
+TEST_F(PvkFTest, SecondMonitorIsWokenWithTheBuiltInModeOnlyOnAStoppedSecondCrtc) {
+    const struct {
+        const char* name;
+        uint32_t crtc2;
+        uint8_t outputs;  // DAC 0x1E
+        uint8_t sense;
+        std::vector<uint32_t> delays;  // of the reads after the first
+        U modes;
+    } cases[] = {
+        {"second CRTC running", 1, 0, 1, {1}, {}},
+        {"DAC on one output", 0, 0x02, 1, {1}, {}},
+        {"nothing driven", 0, 0x06, 1, {200000}, {0x8480000, 0x180000}},
+        {"no TV sense", 0, 0, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChipContext& chip = Init();
+        RecordEdidReaders(chip);
+        g_tvSense = c.sense;
+        board().SetDword(0x3C10, c.crtc2);
+        board().SetDac(0x1E, c.outputs);
+        chip.PortShadow = 0;
+        EXPECT_EQ(PvkFReadMonitorEdid(&chip, 1), kChipOk);
+        EXPECT_EQ(chip.PortShadow, 0x7Fu);
+        std::vector<EdidRead> expected = {{chip.LinkedLinesBus, 0xA0, 3, 0}};
+        for (uint32_t delay : c.delays) {
+            expected.push_back({chip.LinkedLinesBus, 0xA0, 16, delay});
+        }
+        EXPECT_TRUE(g_reads == expected);
+        EXPECT_EQ(g_modeFlags, c.modes);
+    }
+}
+
+TEST_F(PvkFTest, FirstMonitorReadClearsAnErrorOfItsWakeUpMode) {
+    ChipContext& chip = Init();
+    RecordEdidReaders(chip);
+    g_crtc1Services.IsTimingRunning = NoTiming;
+    g_modeResult = kPvkFNoConfigRoutine;
+    chip.Monitor[0].Words[kMonFlags] = kMonitorPresent;
+    EXPECT_EQ(PvkFReadMonitorEdid(&chip, 0), kChipOk);
+    EXPECT_EQ(chip.Status, kChipOk);
+    EXPECT_EQ(g_modeFlags, (U{0x1200000}));
+    EXPECT_EQ(chip.Monitor[0].Words[kMonFlags] & kMonitorPresent, 0u) << "no load was sensed";
+    EXPECT_TRUE(g_reads == (std::vector<EdidRead>{{0, 0xA0, 3, 0}}));
+
+    // Codes past the digital reader read nothing.
+    g_reads.clear();
+    EXPECT_EQ(PvkFReadMonitorEdid(&chip, 3), kChipOk);
+    EXPECT_TRUE(g_reads.empty());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // PvkF's mode checks and mode setting on the simulated board: the output configurations a
 // flag word names, pitch, sizes, clocks and the memory budget; head 1 and head 2 modes with
-// their clock records, current flags and memory priorities; the TV timing of configuration 19
-// and the configurations the chip cannot drive.
+// their clock records, current flags and memory priorities; the analog, digital and second
+// monitor configurations step by step, the TV timing of configuration 19 and the
+// configurations the chip cannot drive.
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "PvkFChipBoard.h"
@@ -45,6 +47,65 @@ ModeRecord Mode800Head2() {
     mode.VBackPorch = 23;
     mode.Flags = 0x280000;
     return mode;
+}
+
+// The steps of a configuration routine that leave the chip, by name and argument, in order.
+std::vector<std::string> g_steps;
+std::string Line(const char* name, const ModeRecord* mode) {
+    return std::string(name) + " " + std::to_string(mode->Width) + " " +
+           std::to_string(mode->HFrontPorch) + "/" + std::to_string(mode->HSync) + "/" +
+           std::to_string(mode->HBackPorch);
+}
+std::string Words(const char* name, uint32_t a) {
+    return std::string(name) + " " + std::to_string(a);
+}
+ChipStatus StepPath(ChipContext* context, uint32_t a, uint32_t b) {
+    g_steps.push_back(Words("path", a) + " " + std::to_string(b));
+    return context->Status;
+}
+ChipStatus StepToggle(ChipContext* context, uint32_t pulse) {
+    g_steps.push_back(Words("toggle", pulse));
+    return context->Status;
+}
+ChipStatus StepTvFromMode(ChipContext* context, ModeRecord* mode) {
+    g_steps.push_back(Line("tv", mode));
+    return context->Status;
+}
+ChipStatus StepTvFromModeB(ChipContext* context, ModeRecord* mode) {
+    g_steps.push_back(Words("tv clock", mode->PixelClockKhz));
+    return context->Status;
+}
+ChipStatus StepTiming1(ChipContext* context, ModeRecord* mode) {
+    g_steps.push_back(Line("crtc1", mode));
+    return context->Status;
+}
+ChipStatus StepTiming2(ChipContext* context, ModeRecord* mode) {
+    g_steps.push_back(Line("crtc2", mode));
+    return context->Status;
+}
+ChipStatus StepPreload(ChipContext* context, uint32_t horizontal, uint32_t vertical) {
+    g_steps.push_back(Words("preload", horizontal) + " " + std::to_string(vertical));
+    return context->Status;
+}
+ChipStatus StepRoute(ChipContext* context, uint8_t on) {
+    g_steps.push_back(Words("route", on));
+    return context->Status;
+}
+ChipStatus StepEnable(ChipContext* context, uint8_t on) {
+    g_steps.push_back(Words("enable", on));
+    return context->Status;
+}
+ChipStatus StepDacMode(ChipContext* context, uint32_t mode) {
+    g_steps.push_back(Words("dac mode", mode));
+    return context->Status;
+}
+ChipStatus StepClockSource(ChipContext* context, uint32_t source) {
+    g_steps.push_back(Words("clock source", source));
+    return context->Status;
+}
+ChipStatus StepPllSearch(ChipContext* context, uint32_t khz) {
+    g_steps.push_back(Words("pll", khz));
+    return context->Status;
 }
 
 TEST_F(PvkFTest, ExternalFlagsTakeTheirKindFromTheSecondMonitor) {
@@ -226,6 +287,84 @@ TEST_F(PvkFTest, Head2BesideHead1BalancesTheMemoryPriorities) {
     EXPECT_EQ((U{q1, q2}), (U{0x27, 0x27}));
 }
 
+TEST_F(PvkFTest, AnalogDigitalAndSecondMonitorConfigurationsStepByStep) {
+    using Routine = ChipStatus (*)(ChipContext*, ModeRecord*);
+    using S = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Routine routine;
+        uint8_t revision;
+        uint32_t found;
+        uint32_t monitor1;  // word 0 of monitor record 1
+        ChipStatus status;
+        S steps;
+        uint8_t sync;  // DAC 0x1F after, from 0
+    } cases[] = {
+        {"2, plain", PvkFConfigHead1Analog, 1, 0, 0, kChipOk, {"crtc1 1024 27/131/165"}, 0},
+        {"2, record bit 6", PvkFConfigHead1Analog, 1, 0, 0x40, kChipOk,
+         {"crtc1 1024 27/131/165", "route 1", "enable 1"}, 0xC1},
+        {"2, record bit 6, revision 0", PvkFConfigHead1Analog, 0, 0, 0x40, kChipOk,
+         {"crtc1 1024 27/131/165", "route 1", "enable 1"}, 0},
+        {"3", PvkFConfigHead1AnalogDigital, 1, 0, 0, kChipOk,
+         {"crtc1 1024 27/131/165", "route 1", "enable 1"}, 0xC1},
+        {"3, revision 0", PvkFConfigHead1AnalogDigital, 0, 0, 0, kChipOk,
+         {"crtc1 1024 27/131/165", "route 1", "enable 1"}, 0},
+        // Porches rounded down to 8, the line 8 wider with a back porch 16 shorter.
+        {"4", PvkFConfigHead1AnalogSecond, 1, 0, 0, kChipOk,
+         {"path 0 0", "crtc1 1032 24/128/144", "toggle 0", "tv 1024 24/128/160"}, 0},
+        {"15, revision 0", PvkFConfigHead2Digital, 0, 0x180, 0, kPvkFHead2DigitalUnsupported,
+         {}, 0},
+        {"15, revision 1 without encoder", PvkFConfigHead2Digital, 1, 0, 0,
+         kPvkFHead2DigitalUnsupported, {}, 0},
+        {"15, revision 1 with encoder", PvkFConfigHead2Digital, 1, 0x80, 0, kChipOk,
+         {"crtc2 800 43/131/88", "tv clock 40000", "dac mode 6", "clock source 6", "enable 1"},
+         0xC1},
+        {"15, revision 2 without encoder", PvkFConfigHead2Digital, 2, 0, 0, kChipOk,
+         {"crtc2 800 43/131/88", "pll 40000", "dac mode 6", "clock source 6", "enable 1"}, 0xC1},
+        {"16", PvkFConfigHead2Second, 1, 0, 0, kChipOk,
+         {"path 0 0", "crtc2 808 40/128/72", "toggle 0", "tv 800 40/128/88", "preload 863 601"},
+         0},
+    };
+    const PvkFOutsideServices outside = g_pvkFOutside;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PvkFSpec spec;
+        spec.revision = c.revision;
+        ChipContext& chip = Init(spec);
+        chip.FoundDevices = c.found;
+        chip.Monitor[1].Words[kMonFlags] = c.monitor1;
+        g_tvServices.TvSelectOutputPath = StepPath;
+        g_tvServices.TvToggleControlB9 = StepToggle;
+        g_tvServices.TvProgramFromMode = StepTvFromMode;
+        g_tvServices.TvProgramFromModeB = StepTvFromModeB;
+        g_crtc1Services.CrtcSetTiming = StepTiming1;
+        g_crtc2Services.Crtc2SetTiming = StepTiming2;
+        g_crtc2Services.Crtc2SetPreload = StepPreload;
+        g_secondOutputServices.SecondDeviceRouteDac = StepRoute;
+        g_secondOutputServices.SecondDeviceEnable = StepEnable;
+        g_pvkFOutside.SecondDevicePllSearch = StepPllSearch;
+        chip.Ops.SetDacOutputMode = StepDacMode;
+        chip.Ops.SetPixelClockSource = StepClockSource;
+        g_steps.clear();
+        board().SetDac(0x1F, 0);
+
+        const bool head2 =
+            c.routine == PvkFConfigHead2Digital || c.routine == PvkFConfigHead2Second;
+        ModeRecord mode = head2 ? Mode800Head2() : Mode1024(16);
+        mode.HFrontPorch += 3;
+        mode.HSync = head2 ? mode.HSync + 3 : mode.HSync - 5;
+        mode.HBackPorch += head2 ? 0 : 5;
+        const ModeRecord given = mode;
+        EXPECT_EQ(c.routine(&chip, &mode), c.status);
+        EXPECT_EQ(g_steps, c.steps);
+        EXPECT_EQ(board().Dac(0x1F), c.sync);
+        EXPECT_EQ((U{mode.Width, mode.HFrontPorch, mode.HSync, mode.HBackPorch}),
+                  (U{given.Width, given.HFrontPorch, given.HSync, given.HBackPorch}))
+            << "the rounded and widened line is a copy";
+    }
+    g_pvkFOutside = outside;
+}
+
 TEST_F(PvkFTest, TvTimingOfConfiguration19AndTheUnsupportedConfigurations) {
     const struct {
         uint8_t standard;
@@ -255,7 +394,9 @@ TEST_F(PvkFTest, TvTimingOfConfiguration19AndTheUnsupportedConfigurations) {
     ModeRecord mode = Mode1024(16);
     EXPECT_EQ(PvkFConfigHead2TvTiming(&stuck, &mode), kPvkFTvTimingLineCounterStuck);
 
-    // What the TV output does today is empty slots; these take their place.
+    // The board carries no external TV encoder, whose services would refuse: the recorders
+    // note the path each configuration selects before it refuses, and let the disable and
+    // toggle steps pass.
     g_tvServices.TvSelectOutputPath = RecordPath;
     g_tvServices.TvDisableOutput = TvDone;
     g_tvServices.TvToggleControlB9 = TvToggleDone;

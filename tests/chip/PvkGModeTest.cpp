@@ -1,8 +1,11 @@
 // PvkG and PvkJ mode checks, memory priorities, mode setting, TV output, monitors and power on
 // the simulated board.
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "EdidBlocks.h"
 #include "PvkGChipBoard.h"
 #include "chip/core/ServiceTables.h"
 #include "chip/crtc/Crtc2Regs.h"
@@ -16,6 +19,15 @@ using Modes = PvkGChipTest;
 
 constexpr uint32_t kHead1Analog = 0x1200000;
 constexpr uint32_t kHead2Analog = 0x8480000;
+
+// The I2C addresses the EDID reads asked, by bus, passed on to the reader itself.
+std::vector<std::pair<uint32_t, uint8_t>> g_edidAsked;
+decltype(EdidServiceTable::ReadEdidBlock) g_readEdid = nullptr;
+ChipStatus AskedEdid(ChipContext* context, uint32_t head, uint32_t bus, uint8_t address,
+                     uint32_t tries, uint32_t delay) {
+    g_edidAsked.push_back({bus, address});
+    return g_readEdid(context, head, bus, address, tries, delay);
+}
 
 TEST_F(Modes, ChecksRefuseWhatTheChipCannotShow) {
     const struct {
@@ -373,6 +385,217 @@ TEST_F(Modes, PowerCodesAndTheReturnToVga) {
     uint32_t khz = 5;
     EXPECT_EQ(PvkGMeasurePixelPll(&chip, &khz), kChipOk);
     EXPECT_EQ(khz, 0u);
+}
+
+TEST_F(Modes, DigitalHead1CalibratesItsClockFromTheTopDown) {
+    const struct {
+        int from;
+        uint32_t khz;
+        uint8_t a2;
+    } cases[] = {
+        {4, 65000, 0x21},
+        {standin::boards::SimPvkGDac::kNeverCalibrates, 30000, 0x01},
+        {standin::boards::SimPvkGDac::kNeverCalibrates, 65000, 0x19},
+        {standin::boards::SimPvkGDac::kNeverCalibrates, 90000, 0x31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.khz);
+        ChipContext& chip = Init();
+        dac().SetCalibrationFrom(c.from);
+        ModeRecord mode = PvkGMode(1024, 768, 16, 0x20200000);
+        mode.PixelClockKhz = c.khz;
+        uint32_t index = 0;
+        EXPECT_EQ(PvkGGetOutputConfig(&chip, &mode, &index), kChipOk);
+        EXPECT_EQ(index, 4u);
+        board().ClearLogs();
+        EXPECT_EQ(ChipSetMode(&chip, &mode), kChipOk);
+        EXPECT_EQ(board().Dac(0xA2), c.a2);
+        // Bits 3-5 of each write: 7 down to the value that answered, else to 0 and the value
+        // the clock gives.
+        const bool never = c.from == standin::boards::SimPvkGDac::kNeverCalibrates;
+        std::vector<uint8_t> expected;
+        for (int value = 7; value >= (never ? 0 : c.from); --value) {
+            expected.push_back(static_cast<uint8_t>(value));
+        }
+        if (never) {
+            expected.push_back(static_cast<uint8_t>(c.a2 >> 3));
+        }
+        std::vector<uint8_t> tried;
+        for (uint8_t value : DacWritesTo(0xA2)) {
+            tried.push_back(static_cast<uint8_t>((value >> 3) & 7));
+        }
+        EXPECT_EQ(tried, expected);
+        EXPECT_EQ(board().Dac(0xA0) & 0x04, 0x04);
+        EXPECT_EQ(board().Dac(0x8A) & 0x60, 0x20) << "CRTC 1 on the third path";
+        EXPECT_EQ(board().Dac(0x0F), 0x30);
+        EXPECT_EQ(board().Dac(0x1F) & 0xF0, 0xC0) << "negative syncs, syncs on";
+    }
+}
+
+TEST_F(Modes, Head2InTvTimingStartsTheEncoderAtTheFirstLine) {
+    ChipContext& chip = Init({0x0540, 0x81, PvkGBios()});
+    EXPECT_EQ(chip.Ops.TvSetStandard(&chip, 1), kChipOk);
+    ModeRecord mode = PvkGMode(720, 480, 16, 0x4C80000);
+    uint32_t index = 0;
+    EXPECT_EQ(PvkGGetOutputConfig(&chip, &mode, &index), kChipOk);
+    EXPECT_EQ(index, 14u);
+    board().ClearLogs();
+    EXPECT_EQ(ChipSetMode(&chip, &mode), kChipOk);
+    const uint32_t control = board().Dword(0x3C10);
+    EXPECT_EQ((control >> 1) & 3, 1u) << "clock source 5";
+    EXPECT_NE(control & (1u << 14), 0u);
+    EXPECT_EQ((std::vector<uint8_t>{board().TvEncoder(0x82), board().TvEncoder(0x83),
+                                    board().TvEncoder(0x84), board().TvEncoder(0x85)}),
+              (std::vector<uint8_t>{0x14, 0, 1, 0}));
+    EXPECT_EQ(board().TvEncoder(0x80) & 0x03, 0x03);
+    EXPECT_NE(board().Dword(0x3C4C) & 0x10, 0u);
+    EXPECT_EQ(chip.TvState, 5);
+    EXPECT_EQ(board().Dac(0x8A) & 0x0C, 0x0C);
+    EXPECT_EQ(board().Dac(0xA0) & 0x11, 0x11);
+    EXPECT_TRUE(DacWritesTo(0x8E).empty()) << "a TV mode leaves the video PLL alone";
+
+    // Bit 25 goes on only after the counter has been watched, then bit 12 with it.
+    const std::vector<uint32_t> writes = WritesTo(0x3C10);
+    const auto first25 = std::find_if(writes.begin(), writes.end(),
+                                      [](uint32_t w) { return (w & (1u << 25)) != 0; });
+    ASSERT_NE(first25, writes.end());
+    ASSERT_NE(first25 + 1, writes.end());
+    EXPECT_EQ(*first25 & (1u << 12), 0u);
+    EXPECT_EQ(first25[1] & (1u << 12 | 1u << 25), 1u << 12 | 1u << 25);
+    EXPECT_GE(crtc2().CounterReads(), 2u);
+    // TV timing takes the fixed priorities.
+    EXPECT_EQ(board().CrtcExt(6) & 0x77, 0x30);
+    EXPECT_EQ((control >> 4) & 0x77, 0x12u);
+}
+
+TEST_F(Modes, EdidOverSwappedBusesAndTheDigitalAddresses) {
+    // Swapped buses: the first head's monitor is on bus 5 behind the second analog output.
+    ChipContext& chip = Init();
+    chip.Capabilities |= kPvkGCapBusesSwapped;
+    for (const int bus : {0, 5}) {
+        EdidBytes b = Edid1Block();
+        b[10] = static_cast<uint8_t>(bus == 5 ? 0x50 : 0x00);
+        SetChecksum(b);
+        std::memcpy(board().AddEeprom(board().PinBus(bus), 0x50).Memory().data(), b.data(), 128);
+    }
+    for (uint32_t head : {0u, 1u}) {
+        EXPECT_EQ(PvkGReadMonitorEdid(&chip, head), kChipOk);
+        EXPECT_NE(chip.Monitor[head].Words[kMonFlags] & kMonHasEdid, 0u) << head;
+        EXPECT_EQ(MonitorBlock(&chip, head)[10], head == 0 ? 0x50 : 0x00) << head;
+    }
+    // Without a monitor, the sense of the first head reads the second output's comparators.
+    const struct {
+        bool swapped;
+        uint8_t present;
+    } senses[] = {{true, 1}, {false, 0}};
+    for (const auto& c : senses) {
+        ChipContext& bare = Init();
+        if (c.swapped) {
+            bare.Capabilities |= kPvkGCapBusesSwapped;
+        }
+        dac().SetComparatorReadings({0x07});
+        EXPECT_EQ(PvkGReadMonitorEdid(&bare, 0), kChipOk);
+        EXPECT_EQ(bare.Monitor[0].Words[kMonFlags] & kMonitorPresent, c.present) << c.swapped;
+    }
+
+    // Digital monitors: 0xA6, 0xA2 and 0xA0 in turn until one answers.
+    ChipContext& digital = Init();
+    digital.OutputCapabilities = kPvkGOutAnalog1 | kPvkGOutDigital1 | kPvkGOutAnyDigital;
+    for (const auto& [bus, address] : {std::pair<int, uint8_t>{0, 0x50}, {5, 0x51}}) {
+        EdidBytes b = Edid1Block();
+        b[20] = 0x80;
+        SetChecksum(b);
+        std::memcpy(board().AddEeprom(board().PinBus(bus), address).Memory().data(), b.data(), 128);
+    }
+    g_readEdid = g_edidServices.ReadEdidBlock;
+    g_edidServices.ReadEdidBlock = AskedEdid;
+    g_edidAsked.clear();
+    EXPECT_EQ(PvkGReadMonitorEdid(&digital, 4), kChipOk);
+    using Asked = std::vector<std::pair<uint32_t, uint8_t>>;
+    EXPECT_EQ(g_edidAsked, (Asked{{0, 0xA6}, {0, 0xA2}, {0, 0xA0}}));
+    EXPECT_EQ(digital.Monitor[0].Words[kMonFlags] & (kMonPresentAndEdid | kMonDigital),
+              kMonPresentAndEdid | kMonDigital);
+    EXPECT_EQ(digital.Capabilities & kPvkGCapCommonTiming, 0u) << "one digital monitor";
+    g_edidAsked.clear();
+    EXPECT_EQ(PvkGReadMonitorEdid(&digital, 2), kChipOk);
+    EXPECT_EQ(g_edidAsked, (Asked{{5, 0xA6}, {5, 0xA2}}));
+    EXPECT_EQ(digital.SecondMonitorBus, 5);
+    EXPECT_NE(digital.Capabilities & kPvkGCapCommonTiming, 0u) << "two digital monitors";
+
+    // An analog monitor on the digital path is no digital monitor.
+    ChipContext& analog = Init();
+    analog.OutputCapabilities = kPvkGOutAnalog1 | kPvkGOutDigital1 | kPvkGOutAnyDigital;
+    const EdidBytes plain = Edid1Block();
+    std::memcpy(board().AddEeprom(board().PinBus(5), 0x50).Memory().data(), plain.data(), 128);
+    analog.Capabilities |= kPvkGCapCommonTiming;
+    EXPECT_EQ(PvkGReadMonitorEdid(&analog, 2), kChipOk);
+    EXPECT_EQ(analog.Monitor[1].Words[kMonFlags] & kMonPresentAndEdid, 0u);
+    EXPECT_EQ(analog.Capabilities & kPvkGCapCommonTiming, 0u);
+}
+
+TEST_F(Modes, SuspendSavesAndResumeWritesTheChipBack) {
+    ChipContext& chip = Init();
+    const uint8_t pllIndexes[6] = {0x44, 0x45, 0x46, 0x48, 0x49, 0x4A};
+    const uint8_t pll[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    const uint32_t configs[3][2] = {{0xF8, 0xF8F80001}, {0x2C, 0x2C2C0002}, {0x50, 0x50500003}};
+    const uint32_t regs[4][2] = {{0x1E70, 0x71}, {0x1E1C, 0x1C1C0004}, {0x1E58, 0x58580005},
+                                 {0x1E50, 0x50500006}};
+    const auto fill = [&](bool saved) {
+        for (int i = 0; i < 6; ++i) {
+            board().SetDac(pllIndexes[i], saved ? pll[i] : 0);
+        }
+        for (const auto& c : configs) {
+            SetConfig(c[0], saved ? c[1] : 0);
+        }
+        for (const auto& r : regs) {
+            board().SetDword(r[0], saved ? r[1] : 0);
+        }
+    };
+    fill(true);
+    SetConfig(0xF4, 0x1B000006);
+    chip.TvState = 5;
+    board().TvEncoderRegisters()[0x80] = 0x03;
+    board().SetDac(0xA0, 0x11);
+    EXPECT_EQ(PvkGPowerControl(&chip, 0x80000008), kChipOk);
+    EXPECT_EQ(chip.ControlMask, 0x1FE00000u);
+    EXPECT_EQ(chip.ControlValue, 0x1BC00000u);
+    EXPECT_EQ(board().TvEncoder(0x80) & 1, 0);
+    EXPECT_EQ(board().Dac(0xA0) & 0x10, 0);
+
+    // What the chip forgot while it slept comes back from the save area.
+    fill(false);
+    board().SetDword(0x1E4C, 0);
+    chip.Capabilities |= kCapNativeMode;
+    board().ClearLogs();
+    EXPECT_EQ(PvkGPowerControl(&chip, 0x80000000), kChipOk);
+    std::vector<std::pair<uint8_t, uint8_t>> pllWrites;
+    for (const auto& write : board().DacWrites()) {
+        if (write.index == 0x1A || (write.index >= 0x44 && write.index <= 0x4A)) {
+            pllWrites.push_back({write.index, write.value});
+        }
+    }
+    ASSERT_GE(pllWrites.size(), 8u);
+    const std::vector<std::pair<uint8_t, uint8_t>> tail(pllWrites.end() - 8, pllWrites.end());
+    EXPECT_EQ(tail.front().first, 0x1A);
+    EXPECT_NE(tail.front().second & 0x04, 0) << "the pixel clock held";
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(tail[1 + i], (std::pair<uint8_t, uint8_t>{pllIndexes[i], pll[i]}));
+    }
+    EXPECT_EQ(tail.back().first, 0x1A);
+    EXPECT_EQ(tail.back().second & 0x04, 0);
+    EXPECT_EQ(Config(0xF8), 0xF8F80001u);
+    EXPECT_EQ(Config(0x4C), 0x2C2C0002u) << "the subsystem id through its write register";
+    EXPECT_EQ(Config(0x50), 0x50500003u);
+    EXPECT_EQ(board().Dword(0x1E70), 0x79u);
+    for (const auto& r : regs) {
+        if (r[0] != 0x1E70) {
+            EXPECT_EQ(board().Dword(r[0]), r[1]) << std::hex << r[0];
+        }
+    }
+    EXPECT_EQ(board().TvEncoder(0x80) & 1, 1);
+    EXPECT_EQ(board().Dac(0xA0) & 0x10, 0x10);
+    EXPECT_EQ(board().Dword(0x1E4C), 0x7BC00003u) << "the control fields kept at suspend";
+    EXPECT_EQ(chip.Capabilities & kCapNativeMode, 0u) << "the next mode enters native mode";
 }
 
 }  // namespace
