@@ -460,4 +460,24 @@ ExternalTvEncoder& SimBoard::AddExternalTvEncoder(uint8_t address8, uint8_t vers
     return added;
 }
 
+std::vector<uint32_t> SimBoard::ValuesWrittenTo(uint32_t offset) const {
+    std::vector<uint32_t> values;
+    for (const RegisterWrite& write : writes_) {
+        if (write.offset == offset) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
+}
+
+std::vector<uint8_t> SimBoard::DacValuesWrittenTo(uint8_t index) const {
+    std::vector<uint8_t> values;
+    for (const DacWrite& write : dacWrites_) {
+        if (write.index == index) {
+            values.push_back(write.value);
+        }
+    }
+    return values;
+}
+
 }  // namespace standin::boards

@@ -131,6 +131,9 @@ public:
     // PaletteWrites record.
     const std::vector<RegisterWrite>& RegisterWrites() const { return writes_; }
     const std::vector<DacWrite>& DacWrites() const { return dacWrites_; }
+    // The values written, in order, to one register offset or one indexed DAC register.
+    std::vector<uint32_t> ValuesWrittenTo(uint32_t offset) const;
+    std::vector<uint8_t> DacValuesWrittenTo(uint8_t index) const;
     uint64_t RegisterReads(uint32_t offset) const;
     uint64_t DacReads(uint8_t index) const { return dacReads_[index]; }
     uint64_t Faults() const { return faults_; }

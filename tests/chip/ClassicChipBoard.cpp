@@ -84,24 +84,14 @@ ChipContext& ClassicChipTest::Init(const ClassicBoard& spec, ChipStatus* initSta
     return *context_;
 }
 
-uint32_t ClassicChipTest::Config(uint32_t offset) const {
-    unsigned long value = 0;
-    QorTestPciGetConfig(kMaker, device_, 0, static_cast<long>(offset / 4), &value);
-    return static_cast<uint32_t>(value);
-}
+uint32_t ClassicChipTest::Config(uint32_t offset) const { return PciConfigDword(device_, offset); }
 
 void ClassicChipTest::SetConfig(uint32_t offset, uint32_t value) const {
-    QorTestPciSetConfig(kMaker, device_, 0, static_cast<long>(offset / 4), value);
+    SetPciConfigDword(device_, offset, value);
 }
 
 std::vector<uint32_t> ClassicChipTest::WritesTo(uint32_t offset) const {
-    std::vector<uint32_t> values;
-    for (const auto& write : board_->RegisterWrites()) {
-        if (write.offset == offset) {
-            values.push_back(write.value);
-        }
-    }
-    return values;
+    return board_->ValuesWrittenTo(offset);
 }
 
 std::array<uint8_t, 128> DefaultBios() {

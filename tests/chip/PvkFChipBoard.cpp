@@ -130,24 +130,14 @@ ChipContext& PvkFTest::Init(const PvkFSpec& spec) {
     return *context_;
 }
 
-uint32_t PvkFTest::Config(uint32_t offset) const {
-    unsigned long value = 0;
-    QorTestPciGetConfig(kMaker, kPvkFDevice, 0, static_cast<long>(offset / 4), &value);
-    return static_cast<uint32_t>(value);
-}
+uint32_t PvkFTest::Config(uint32_t offset) const { return PciConfigDword(kPvkFDevice, offset); }
 
 void PvkFTest::SetConfig(uint32_t offset, uint32_t value) const {
-    QorTestPciSetConfig(kMaker, kPvkFDevice, 0, static_cast<long>(offset / 4), value);
+    SetPciConfigDword(kPvkFDevice, offset, value);
 }
 
 std::vector<uint32_t> PvkFTest::WritesTo(uint32_t offset) const {
-    std::vector<uint32_t> values;
-    for (const auto& write : board_->RegisterWrites()) {
-        if (write.offset == offset) {
-            values.push_back(write.value);
-        }
-    }
-    return values;
+    return board_->ValuesWrittenTo(offset);
 }
 
 std::vector<uint32_t> PvkFTest::ConfigWritesTo(uint32_t offset) const {

@@ -99,34 +99,18 @@ ChipContext& PvkGChipTest::Init(const PvkGBoardSpec& spec, ChipStatus* initStatu
     return *context_;
 }
 
-uint32_t PvkGChipTest::Config(uint32_t offset) const {
-    unsigned long value = 0;
-    QorTestPciGetConfig(kMaker, device_, 0, static_cast<long>(offset / 4), &value);
-    return static_cast<uint32_t>(value);
-}
+uint32_t PvkGChipTest::Config(uint32_t offset) const { return PciConfigDword(device_, offset); }
 
 void PvkGChipTest::SetConfig(uint32_t offset, uint32_t value) const {
-    QorTestPciSetConfig(kMaker, device_, 0, static_cast<long>(offset / 4), value);
+    SetPciConfigDword(device_, offset, value);
 }
 
 std::vector<uint32_t> PvkGChipTest::WritesTo(uint32_t offset) const {
-    std::vector<uint32_t> values;
-    for (const auto& write : board_->RegisterWrites()) {
-        if (write.offset == offset) {
-            values.push_back(write.value);
-        }
-    }
-    return values;
+    return board_->ValuesWrittenTo(offset);
 }
 
 std::vector<uint8_t> PvkGChipTest::DacWritesTo(uint8_t index) const {
-    std::vector<uint8_t> values;
-    for (const auto& write : board_->DacWrites()) {
-        if (write.index == index) {
-            values.push_back(write.value);
-        }
-    }
-    return values;
+    return board_->DacValuesWrittenTo(index);
 }
 
 ModeRecord PvkGMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t flags) {

@@ -80,6 +80,18 @@ bool AddToPciBus(const BoardIdentity& identity) {
     return QorTestPciAddDevice(&device) >= 0;
 }
 
+uint32_t PciConfigDword(uint32_t device, uint32_t offset) {
+    unsigned long value = 0;
+    QorTestPciGetConfig(kMaker, static_cast<long>(device), 0, static_cast<long>(offset / 4),
+                        &value);
+    return static_cast<uint32_t>(value);
+}
+
+void SetPciConfigDword(uint32_t device, uint32_t offset, uint32_t value) {
+    QorTestPciSetConfig(kMaker, static_cast<long>(device), 0, static_cast<long>(offset / 4),
+                        value);
+}
+
 struct ServiceTableGuard::Saved {
     BoardServiceTable board = g_boardServices;
     PlatformServiceTable platform = g_platformServices;

@@ -20,6 +20,9 @@ BoardIdentity Identity(uint32_t device, uint8_t revision = 0, uint32_t classCode
 
 // Puts the identity's device on the stand-in core's PCI bus; false when it would not go.
 bool AddToPciBus(const BoardIdentity& identity);
+// A configuration dword of the maker's device (instance 0) on that bus, by byte offset.
+uint32_t PciConfigDword(uint32_t device, uint32_t offset);
+void SetPciConfigDword(uint32_t device, uint32_t offset, uint32_t value);
 
 // The core's virtual clock, for the board's slaves.
 uint64_t VirtualNow();

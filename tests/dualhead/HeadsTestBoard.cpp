@@ -19,13 +19,7 @@ void HeadsBoardTest::TearDown() {
 }
 
 std::vector<uint32_t> HeadsBoardTest::WritesTo(uint32_t offset) const {
-    std::vector<uint32_t> values;
-    for (const auto& write : board_->RegisterWrites()) {
-        if (write.offset == offset) {
-            values.push_back(write.value);
-        }
-    }
-    return values;
+    return board_->ValuesWrittenTo(offset);
 }
 
 uint32_t HeadsBoardTest::LastWrite(uint32_t offset) const {
@@ -34,13 +28,7 @@ uint32_t HeadsBoardTest::LastWrite(uint32_t offset) const {
 }
 
 std::vector<uint8_t> HeadsBoardTest::DacWritesTo(uint8_t index) const {
-    std::vector<uint8_t> values;
-    for (const auto& write : board_->DacWrites()) {
-        if (write.index == index) {
-            values.push_back(write.value);
-        }
-    }
-    return values;
+    return board_->DacValuesWrittenTo(index);
 }
 
 std::vector<uint8_t> HeadsBoardTest::EncoderWritesTo(uint8_t reg) const {
@@ -56,14 +44,10 @@ std::vector<uint8_t> HeadsBoardTest::EncoderWritesTo(uint8_t reg) const {
     return values;
 }
 
-uint32_t HeadsBoardTest::PciConfig(uint32_t offset) const {
-    unsigned long value = 0;
-    QorTestPciGetConfig(kMaker, kPvkG, 0, offset / 4, &value);
-    return static_cast<uint32_t>(value);
-}
+uint32_t HeadsBoardTest::PciConfig(uint32_t offset) const { return PciConfigDword(kPvkG, offset); }
 
 void HeadsBoardTest::SetPciConfig(uint32_t offset, uint32_t value) {
-    QorTestPciSetConfig(kMaker, kPvkG, 0, offset / 4, value);
+    SetPciConfigDword(kPvkG, offset, value);
 }
 
 }  // namespace chiptest
