@@ -3,6 +3,8 @@
 // images in SavedRegisters.
 #pragma once
 
+#include "chip/dac/DacIndexedAccess.h"
+#include "chip/platform/ConfigAccess.h"
 #include <cstdint>
 
 #include "chip/core/ChipContext.h"
@@ -75,16 +77,10 @@ inline uint8_t ClockCode16(const SystemClockRecord& record) {
 }
 
 // Configuration space through the platform table; reads give 0 when refused.
-uint32_t ReadConfig(ChipContext* context, uint32_t offset);
-void WriteConfig(ChipContext* context, uint32_t offset, uint32_t value);
-uint8_t ReadConfigByte(ChipContext* context, uint32_t offset);
-void WriteConfigByte(ChipContext* context, uint32_t offset, uint8_t value);
 inline uint32_t ReadOption(ChipContext* context) { return ReadConfig(context, kPciOption); }
 inline void WriteOption(ChipContext* context, uint32_t value) {
     WriteConfig(context, kPciOption, value);
 }
-uint8_t ReadDac(ChipContext* context, uint8_t index);
-void WriteDac(ChipContext* context, uint8_t index, uint8_t value);
 
 // The shared bodies of the three chips' operations.
 ChipStatus ClassicSetSystemClock(ChipContext* context, const ClassicChipValues& chip,

@@ -1,6 +1,5 @@
 # The operation sets of PvkB, PvkD and PvkH.
 target_sources(divedu_objs PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/ClassicAccess.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClassicBind.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClassicClock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClassicControl.cpp

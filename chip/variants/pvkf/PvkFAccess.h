@@ -4,6 +4,8 @@
 // not provide: kChipNotSupported).
 #pragma once
 
+#include "chip/dac/DacIndexedAccess.h"
+#include "chip/platform/ConfigAccess.h"
 #include <cstdint>
 
 #include "chip/core/ChipContext.h"
@@ -45,22 +47,6 @@ constexpr uint8_t kDacPllSetB = 0x48;
 
 inline PvkFServiceTable* Table(ChipContext* context) { return context->Services.PvkF; }
 
-inline uint32_t ReadConfig(ChipContext* context, uint32_t offset) {
-    uint32_t value = 0;
-    context->Services.Platform->PciConfigReadDword(context, offset, &value);
-    return value;
-}
-inline void WriteConfig(ChipContext* context, uint32_t offset, uint32_t value) {
-    context->Services.Platform->PciConfigWriteDword(context, offset, value);
-}
-inline uint8_t ReadDac(ChipContext* context, uint8_t index) {
-    uint8_t value = 0;
-    context->Services.Dac->DacReadIndexed(context, index, &value);
-    return value;
-}
-inline void WriteDac(ChipContext* context, uint8_t index, uint8_t value) {
-    context->Services.Dac->DacWriteIndexed(context, index, value);
-}
 
 // The screen's state before it is turned off, and turning it back on.
 bool ScreenNoteOff(ChipContext* context);

@@ -9,64 +9,24 @@
 
 namespace pvkg {
 
-uint32_t Config(ChipContext* context, uint32_t offset) {
-    uint32_t value = 0;
-    context->Services.Platform->PciConfigReadDword(context, offset, &value);
-    return value;
-}
-
-void SetConfig(ChipContext* context, uint32_t offset, uint32_t value) {
-    context->Services.Platform->PciConfigWriteDword(context, offset, value);
-}
-
-uint32_t Reg(ChipContext* context, uint32_t offset) {
-    uint32_t value = 0;
-    context->Services.Platform->RegReadDword(context, offset, &value);
-    return value;
-}
-
-void SetReg(ChipContext* context, uint32_t offset, uint32_t value) {
-    context->Services.Platform->RegWriteDword(context, offset, value);
-}
-
-uint8_t RegByte(ChipContext* context, uint32_t offset) {
-    uint8_t value = 0;
-    context->Services.Platform->RegReadByte(context, offset, &value);
-    return value;
-}
-
-void SetRegByte(ChipContext* context, uint32_t offset, uint8_t value) {
-    context->Services.Platform->RegWriteByte(context, offset, value);
-}
-
-uint8_t Dac(ChipContext* context, uint8_t index) {
-    uint8_t value = 0;
-    context->Services.Dac->DacReadIndexed(context, index, &value);
-    return value;
-}
-
-void SetDac(ChipContext* context, uint8_t index, uint8_t value) {
-    context->Services.Dac->DacWriteIndexed(context, index, value);
-}
-
 void UpdateDac(ChipContext* context, uint8_t index, uint8_t clear, uint8_t set) {
-    SetDac(context, index, static_cast<uint8_t>((Dac(context, index) & ~clear) | set));
+    WriteDac(context, index, static_cast<uint8_t>((ReadDac(context, index) & ~clear) | set));
 }
 
 void UpdateReg(ChipContext* context, uint32_t offset, uint32_t clear, uint32_t set) {
-    SetReg(context, offset, (Reg(context, offset) & ~clear) | set);
+    WriteReg32(context, offset, (ReadReg32(context, offset) & ~clear) | set);
 }
 
 namespace {
 
 uint8_t ReadIndexed(ChipContext* context, uint32_t indexPort, uint8_t index) {
-    SetRegByte(context, indexPort, index);
-    return RegByte(context, indexPort + 1);
+    WriteReg8(context, indexPort, index);
+    return ReadReg8(context, indexPort + 1);
 }
 
 void WriteIndexed(ChipContext* context, uint32_t indexPort, uint8_t index, uint8_t value) {
-    SetRegByte(context, indexPort, index);
-    SetRegByte(context, indexPort + 1, value);
+    WriteReg8(context, indexPort, index);
+    WriteReg8(context, indexPort + 1, value);
 }
 
 }  // namespace

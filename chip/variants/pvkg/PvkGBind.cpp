@@ -34,8 +34,8 @@ struct Bars {
 };
 
 Bars ReadBars(ChipContext* context) {
-    return {pvkg::Config(context, kPciBar1) & kRegisterBarMask,
-            pvkg::Config(context, kPciBar0) & kFrameBufferBarMask};
+    return {ReadConfig(context, kPciBar1) & kRegisterBarMask,
+            ReadConfig(context, kPciBar0) & kFrameBufferBarMask};
 }
 
 // The memory clock that the single-head set-up runs, by its clock-1 source and ratio.
@@ -137,7 +137,7 @@ ChipStatus PvkGProbeBoardDetails(ChipContext* context) {
     head2[4] = Byte(context, 44) * kLimitUnitKhz;
     head2[5] = kDacOwn;
     head2[6] = 0;
-    context->PciInterrupt = pvkg::Config(context, kPciInterrupt);
+    context->PciInterrupt = ReadConfig(context, kPciInterrupt);
     context->FeatureMask =
         ((context->OptionWord3 & kOptionFeatureBit) != 0 ? kFeatureMaskOption14
                                                          : kFeatureMaskBase) |

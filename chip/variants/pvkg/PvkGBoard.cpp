@@ -45,10 +45,10 @@ struct ClockQuiet {
 
 ClockQuiet SaveCrtc2AndCursor(ChipContext* context) {
     ClockQuiet saved{};
-    saved.crtc2Control = Reg(context, kRegCrtc2Control);
-    SetReg(context, kRegCrtc2Control, saved.crtc2Control & ~kCrtc2On);
-    saved.cursor = Dac(context, kDacCursorControl);
-    SetDac(context, kDacCursorControl, 0);
+    saved.crtc2Control = ReadReg32(context, kRegCrtc2Control);
+    WriteReg32(context, kRegCrtc2Control, saved.crtc2Control & ~kCrtc2On);
+    saved.cursor = ReadDac(context, kDacCursorControl);
+    WriteDac(context, kDacCursorControl, 0);
     return saved;
 }
 
@@ -59,8 +59,8 @@ void ScreenOffSaving(ChipContext* context, ClockQuiet* saved) {
 
 void Restore(ChipContext* context, const ClockQuiet& saved) {
     SetSequencer(context, kSeqClockingMode, saved.sequencer1);
-    SetReg(context, kRegCrtc2Control, saved.crtc2Control);
-    SetDac(context, kDacCursorControl, saved.cursor);
+    WriteReg32(context, kRegCrtc2Control, saved.crtc2Control);
+    WriteDac(context, kDacCursorControl, saved.cursor);
 }
 
 }  // namespace
@@ -70,13 +70,13 @@ ChipStatus PvkGWaitEngineIdle(ChipContext* context) {
         return context->Status;
     }
     uint32_t reads = 0;
-    while ((Reg(context, kRegStatus) & kStatusIdleCondition) == 0) {
+    while ((ReadReg32(context, kRegStatus) & kStatusIdleCondition) == 0) {
         if (++reads >= kRegisterPollReads) {
             return SetStatus(context, kPvkGEngineNotIdle);
         }
     }
     reads = 0;
-    while ((Reg(context, kRegStatus) & kStatusEngineBusy) != 0) {
+    while ((ReadReg32(context, kRegStatus) & kStatusEngineBusy) != 0) {
         if (++reads >= kRegisterPollReads) {
             return SetStatus(context, kPvkGEngineBusy);
         }
@@ -116,23 +116,23 @@ ChipStatus PvkGProgramClocks(ChipContext* context, const PvkGClockSetup* setup) 
         }
     }
     ClockQuiet saved = SaveCrtc2AndCursor(context);
-    const uint32_t option = Config(context, kPciOption);
-    const uint32_t current = Config(context, kPvkGPciClockSelect);
+    const uint32_t option = ReadConfig(context, kPciOption);
+    const uint32_t current = ReadConfig(context, kPvkGPciClockSelect);
     if (running != 0) {
         context->Services.Dac->WaitVerticalRetrace(context);
     }
     ScreenOffSaving(context, &saved);
-    SetConfig(context, kPciOption, option | kOptionClockHold);
-    SetConfig(context, kPvkGPciClockSelect, current & ~kClockSelectSources);
-    SetConfig(context, kPciOption, option);
+    WriteConfig(context, kPciOption, option | kOptionClockHold);
+    WriteConfig(context, kPvkGPciClockSelect, current & ~kClockSelectSources);
+    WriteConfig(context, kPciOption, option);
     if (systemChanged) {
         pvkG.PvkGProgramPll(context, wanted.Words[0], kPllSystem);
         context->SystemClock.Words[0] = wanted.Words[0] / 2;
         context->SystemClock.Words[1] = wanted.Words[0];
     }
-    SetConfig(context, kPciOption, option | kOptionClockHold);
-    SetConfig(context, kPvkGPciClockSelect, selection);
-    SetConfig(context, kPciOption, option & ~kOptionClockHold);
+    WriteConfig(context, kPciOption, option | kOptionClockHold);
+    WriteConfig(context, kPvkGPciClockSelect, selection);
+    WriteConfig(context, kPciOption, option & ~kOptionClockHold);
     Restore(context, saved);
     if (!Failed(context)) {
         context->ClockSetupCurrent = wanted;
@@ -151,42 +151,42 @@ ChipStatus PvkGInitMemoryController(ChipContext* context, const PvkGClockSetup* 
     const ClockQuiet crtc2 = SaveCrtc2AndCursor(context);
     saved.crtc2Control = crtc2.crtc2Control;
     saved.cursor = crtc2.cursor;
-    uint32_t option = Config(context, kPciOption);
-    const uint32_t option2 = Config(context, kPciOption2);
-    Config(context, kPvkGPciClockSelect);
+    uint32_t option = ReadConfig(context, kPciOption);
+    const uint32_t option2 = ReadConfig(context, kPciOption2);
+    ReadConfig(context, kPvkGPciClockSelect);
     option &= ~kOptionMemoryBits;
-    SetConfig(context, kPciOption, option);
+    WriteConfig(context, kPciOption, option);
     option |= context->OptionWord3 & kOptionControllerBits;
-    SetConfig(context, kPciOption, option);
-    SetConfig(context, kPciOption2,
+    WriteConfig(context, kPciOption, option);
+    WriteConfig(context, kPciOption2,
               (option2 & ~kOption2ControllerBits) | (context->OptionWord4 & kOption2ControllerBits));
 
-    SetReg(context, kPvkGRegMemoryControl, wanted.Words[5]);
-    SetConfig(context, kPvkGPciMemoryTiming, wanted.Words[3] & ~kMemoryTimingStart);
-    SetReg(context, kPvkGRegReadBack, wanted.Words[4]);
+    WriteReg32(context, kPvkGRegMemoryControl, wanted.Words[5]);
+    WriteConfig(context, kPvkGPciMemoryTiming, wanted.Words[3] & ~kMemoryTimingStart);
+    WriteReg32(context, kPvkGRegReadBack, wanted.Words[4]);
     const uint8_t b115 = Bios(context, 115);
     uint32_t access = (b115 & 1) != 0 ? kMemoryAccessWide : 0;
-    SetReg(context, kPvkGRegMemoryAccess, access);
-    SetConfig(context, kPvkGPciMemoryTiming, wanted.Words[3] | kMemoryTimingStart);
+    WriteReg32(context, kPvkGRegMemoryAccess, access);
+    WriteConfig(context, kPvkGPciMemoryTiming, wanted.Words[3] | kMemoryTimingStart);
     Wait(context, kMemoryStartWaitUs);
     if (MemoryTypeBits(context) == 1) {
         if ((b115 & 1) == 0) {
             access = 0;
-            SetReg(context, kPvkGRegMemoryAccess, 0);
-            SetReg(context, kPvkGRegReadBack, wanted.Words[4] & ~kReadBackBit12);
+            WriteReg32(context, kPvkGRegMemoryAccess, 0);
+            WriteReg32(context, kPvkGRegReadBack, wanted.Words[4] & ~kReadBackBit12);
         } else if ((b115 & 2) == 0) {
-            SetReg(context, kPvkGRegReadBack, wanted.Words[4] & ~kReadBackBit12);
+            WriteReg32(context, kPvkGRegReadBack, wanted.Words[4] & ~kReadBackBit12);
         }
     }
-    SetReg(context, kPvkGRegMemoryAccess, access | kMemoryAccessEnable);
+    WriteReg32(context, kPvkGRegMemoryAccess, access | kMemoryAccessEnable);
     Wait(context, kMemoryStartWaitUs);
     option |= context->OptionWord3 & kOptionMemoryBits;
-    SetConfig(context, kPciOption, option);
-    SetReg(context, kPvkGRegMemoryRefresh, 0);
-    SetReg(context, kPvkGRegMemoryRefresh, 0xFFFFFFFF);
+    WriteConfig(context, kPciOption, option);
+    WriteReg32(context, kPvkGRegMemoryRefresh, 0);
+    WriteReg32(context, kPvkGRegMemoryRefresh, 0xFFFFFFFF);
     if ((b115 & 4) == 0) {
         const uint32_t control = wanted.Words[5];
-        SetReg(context, kPvkGRegMemoryControl, (control & ~7u) | kMemoryControlMap[control & 7]);
+        WriteReg32(context, kPvkGRegMemoryControl, (control & ~7u) | kMemoryControlMap[control & 7]);
     }
     Restore(context, saved);
     return context->Status;
@@ -199,8 +199,8 @@ ChipStatus PvkGPowerUp(ChipContext* context) {
     const PvkGServiceTable& pvkG = PvkG(context);
     context->ClockSetupCurrent.Words[0] = 0;
     context->ClockSetupCurrent.Words[1] = 0;
-    const uint32_t option = Config(context, kPciOption);
-    SetConfig(context, kPciOption,
+    const uint32_t option = ReadConfig(context, kPciOption);
+    WriteConfig(context, kPciOption,
               (option & ~kOptionPowerUpBits) | (context->OptionWord3 & kOptionPowerUpBits) |
                   kOptionSystemPllPower);
     pvkG.PvkGProgramClocks(context, &context->ClockSetupDual);
@@ -226,9 +226,9 @@ ChipStatus PvkGEnterNativeMode(ChipContext* context) {
                                      0x3D00, 0x3D04, 0x3D08, 0x3D0C, 0x3D10, 0x3D14, 0x3D18,
                                      0x3D1C, 0x3D60, 0x3D64, 0x3D68, 0x3D6C};
     for (uint32_t offset : kCleared) {
-        SetReg(context, offset, 0);
+        WriteReg32(context, offset, 0);
     }
-    SetReg(context, kPvkGRegMemoryRefresh, 0xFFFFFFFF);
+    WriteReg32(context, kPvkGRegMemoryRefresh, 0xFFFFFFFF);
     return context->Status;
 }
 
@@ -368,8 +368,8 @@ ChipStatus PvkGSetControlFields(ChipContext* context, uint32_t value, uint32_t m
     if (Failed(context)) {
         return context->Status;
     }
-    uint32_t result = (Reg(context, kPvkGRegControlFields) & ~mask & 0xE000FFFF) | (value & mask);
-    const uint32_t source = Config(context, kPvkGPciControlSource);
+    uint32_t result = (ReadReg32(context, kPvkGRegControlFields) & ~mask & 0xE000FFFF) | (value & mask);
+    const uint32_t source = ReadConfig(context, kPvkGPciControlSource);
     if ((mask & 0xE00000) == 0) {
         result = (result & ~0xE00000u) | (source & 7) << 21;
     }
@@ -384,6 +384,6 @@ ChipStatus PvkGSetControlFields(ChipContext* context, uint32_t value, uint32_t m
             result |= 0x60000000;
         }
     }
-    SetReg(context, kPvkGRegControlFields, result);
+    WriteReg32(context, kPvkGRegControlFields, result);
     return context->Status;
 }

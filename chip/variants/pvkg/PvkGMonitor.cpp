@@ -55,7 +55,7 @@ void HeadOff(ChipContext* context) {
 bool WaitRetraceEdge(ChipContext* context, bool inRetrace, uint32_t* reads) {
     while (*reads < kRegisterPollReads) {
         ++*reads;
-        if (((Reg(context, kRegStatus) & kStatusVerticalRetrace) != 0) == inRetrace) {
+        if (((ReadReg32(context, kRegStatus) & kStatusVerticalRetrace) != 0) == inRetrace) {
             return true;
         }
     }
@@ -149,74 +149,74 @@ ChipStatus PvkGSenseAnalogLoad(ChipContext* context, uint32_t output, uint8_t* p
     const uint8_t grey = output == 1 && (context->BiosParams[117] >> 4) == 4 ? 0x39 : 0x5C;
     const uint8_t cursor = Crtc(context, kCrtcCursorStart);
     SetCrtc(context, kCrtcCursorStart, cursor | 0x20);
-    const uint8_t secondOutput = Dac(context, kPvkGDacSecondOutput);
-    const uint8_t sync = Dac(context, kPvkGDacSyncControl);
-    const uint8_t misc = Dac(context, kDacMiscControl);
+    const uint8_t secondOutput = ReadDac(context, kPvkGDacSecondOutput);
+    const uint8_t sync = ReadDac(context, kPvkGDacSyncControl);
+    const uint8_t misc = ReadDac(context, kDacMiscControl);
     UpdateDac(context, kDacMiscControl, 0, kMiscDepthSet);
-    const uint8_t cursorControl = Dac(context, kDacCursorControl);
-    SetDac(context, kDacCursorControl, 0);
-    const uint8_t pinDirection = Dac(context, kDacPinDirection);
-    const uint8_t pinData = Dac(context, kDacPinData);
-    const uint32_t crtc2 = Reg(context, kRegCrtc2Control);
-    const uint8_t routing = Dac(context, kPvkGDacRouting);
+    const uint8_t cursorControl = ReadDac(context, kDacCursorControl);
+    WriteDac(context, kDacCursorControl, 0);
+    const uint8_t pinDirection = ReadDac(context, kDacPinDirection);
+    const uint8_t pinData = ReadDac(context, kDacPinData);
+    const uint32_t crtc2 = ReadReg32(context, kRegCrtc2Control);
+    const uint8_t routing = ReadDac(context, kPvkGDacRouting);
     const bool running = TimingRunning(context);
     if (!running) {
         ModeRecord mode = SenseMode(context, output);
         context->Ops.SetMode(context, &mode);
-        SetDac(context, kPvkGDacSyncControl, static_cast<uint8_t>(sync | (output == 0 ? 0x03 : 0x30)));
+        WriteDac(context, kPvkGDacSyncControl, static_cast<uint8_t>(sync | (output == 0 ? 0x03 : 0x30)));
     }
     uint8_t mask = kMaskOutput0;
     if (output == 1) {
         mask = kMaskOutput1;
-        SetDac(context, kPvkGDacSyncControl, sync | 0x30);
+        WriteDac(context, kPvkGDacSyncControl, sync | 0x30);
         UpdateDac(context, kPvkGDacRouting, 0x08, 0x04);
         UpdateDac(context, kPvkGDacSecondOutput, 0, 0x01);
         UpdateDac(context, kDacPinDirection, 0x40, 0);
         UpdateDac(context, kDacPinData, 0x40, 0);
     } else if (running) {
-        SetDac(context, kPvkGDacSyncControl, sync | 0x03);
+        WriteDac(context, kPvkGDacSyncControl, sync | 0x03);
         UpdateDac(context, kPvkGDacRouting, 0, 0x01);
         UpdateReg(context, kRegCrtc2Control, kCrtc2Bit20, 0);
         UpdateDac(context, kDacMiscControl, 0, 0x09);
     }
     uint8_t palette[256][3];
-    SetRegByte(context, kPvkGRegPaletteReadIndex, 0);
+    WriteReg8(context, kPvkGRegPaletteReadIndex, 0);
     for (auto& entry : palette) {
         for (uint8_t& c : entry) {
-            c = RegByte(context, kRegDacPaletteData);
+            c = ReadReg8(context, kRegDacPaletteData);
         }
     }
-    SetRegByte(context, kRegDacIndex, 0);
+    WriteReg8(context, kRegDacIndex, 0);
     for (int i = 0; i < 256 * 3; ++i) {
-        SetRegByte(context, kRegDacPaletteData, grey);
+        WriteReg8(context, kRegDacPaletteData, grey);
     }
     uint32_t reads = 0;
     WaitRetraceEdge(context, true, &reads);
     WaitRetraceEdge(context, false, &reads);
     uint32_t counts = 0;
     for (uint32_t i = 0; i < kSenseReads; ++i) {
-        if ((Dac(context, kDacMonitorSense) & mask) != mask) {
+        if ((ReadDac(context, kDacMonitorSense) & mask) != mask) {
             ++counts;
         }
     }
     *present = counts >= kSenseNeeded ? 1 : 0;
     context->TvSense = *present;
-    SetRegByte(context, kRegDacIndex, 0);
+    WriteReg8(context, kRegDacIndex, 0);
     for (const auto& entry : palette) {
         for (uint8_t c : entry) {
-            SetRegByte(context, kRegDacPaletteData, c);
+            WriteReg8(context, kRegDacPaletteData, c);
         }
     }
     if (running) {
-        SetDac(context, kDacCursorControl, cursorControl);
-        SetDac(context, kPvkGDacSyncControl, sync);
-        SetDac(context, kDacMiscControl, misc);
-        SetDac(context, kPvkGDacSecondOutput, secondOutput);
-        SetDac(context, kPvkGDacRouting, routing);
+        WriteDac(context, kDacCursorControl, cursorControl);
+        WriteDac(context, kPvkGDacSyncControl, sync);
+        WriteDac(context, kDacMiscControl, misc);
+        WriteDac(context, kPvkGDacSecondOutput, secondOutput);
+        WriteDac(context, kPvkGDacRouting, routing);
         SetCrtc(context, kCrtcCursorStart, cursor);
-        SetReg(context, kRegCrtc2Control, crtc2);
-        SetDac(context, kDacPinDirection, pinDirection);
-        SetDac(context, kDacPinData, pinData);
+        WriteReg32(context, kRegCrtc2Control, crtc2);
+        WriteDac(context, kDacPinDirection, pinDirection);
+        WriteDac(context, kDacPinData, pinData);
     } else {
         HeadOff(context);
     }
@@ -228,10 +228,10 @@ ChipStatus PvkGPrepareDdcOutput(ChipContext* context, uint32_t output, PvkGDdcSa
         return context->Status;
     }
     *save = {};
-    save->SecondOutput = Dac(context, kPvkGDacSecondOutput);
-    save->MiscControl = Dac(context, kDacMiscControl);
-    save->Routing = Dac(context, kPvkGDacRouting);
-    save->Crtc2Control = Reg(context, kRegCrtc2Control);
+    save->SecondOutput = ReadDac(context, kPvkGDacSecondOutput);
+    save->MiscControl = ReadDac(context, kDacMiscControl);
+    save->Routing = ReadDac(context, kPvkGDacRouting);
+    save->Crtc2Control = ReadReg32(context, kRegCrtc2Control);
     const bool running = TimingRunning(context);
     const bool crtc2 = Crtc2Running(save->Crtc2Control);
     const bool driven =
@@ -261,10 +261,10 @@ ChipStatus PvkGRestoreDdcOutput(ChipContext* context, const PvkGDdcSave* save) {
     if (Failed(context)) {
         return context->Status;
     }
-    SetDac(context, kPvkGDacSecondOutput, save->SecondOutput);
-    SetDac(context, kDacMiscControl, save->MiscControl);
-    SetDac(context, kPvkGDacRouting, save->Routing);
-    SetReg(context, kRegCrtc2Control, save->Crtc2Control);
+    WriteDac(context, kPvkGDacSecondOutput, save->SecondOutput);
+    WriteDac(context, kDacMiscControl, save->MiscControl);
+    WriteDac(context, kPvkGDacRouting, save->Routing);
+    WriteReg32(context, kRegCrtc2Control, save->Crtc2Control);
     if (save->ModeSet != 0) {
         HeadOff(context);
     }

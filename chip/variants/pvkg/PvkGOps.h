@@ -3,6 +3,9 @@
 // returns its status word and does nothing while the context holds an error.
 #pragma once
 
+#include "chip/dac/DacIndexedAccess.h"
+#include "chip/platform/ConfigAccess.h"
+#include "chip/platform/RegAccess.h"
 #include <cstdint>
 
 #include "chip/core/ChipContext.h"
@@ -214,14 +217,6 @@ ChipStatus PvkGMeasurePixelPll(ChipContext* context, uint32_t* khz);
 // The small accessors the set's files share (PvkGAccess.cpp).
 namespace pvkg {
 
-uint32_t Config(ChipContext* context, uint32_t offset);
-void SetConfig(ChipContext* context, uint32_t offset, uint32_t value);
-uint32_t Reg(ChipContext* context, uint32_t offset);
-void SetReg(ChipContext* context, uint32_t offset, uint32_t value);
-void SetRegByte(ChipContext* context, uint32_t offset, uint8_t value);
-uint8_t RegByte(ChipContext* context, uint32_t offset);
-uint8_t Dac(ChipContext* context, uint8_t index);
-void SetDac(ChipContext* context, uint8_t index, uint8_t value);
 // DAC index = (value AND NOT clear) OR set.
 void UpdateDac(ChipContext* context, uint8_t index, uint8_t clear, uint8_t set);
 void UpdateReg(ChipContext* context, uint32_t offset, uint32_t clear, uint32_t set);

@@ -35,17 +35,17 @@ uint8_t Polarities(const ModeRecord* mode) {
 
 void CalibrateDigitalClock(ChipContext* context, uint32_t clock) {
     for (int c = 7; c >= 0; --c) {
-        SetDac(context, kPvkGDacDigitalCalibration, static_cast<uint8_t>(1 | c << 3));
+        WriteDac(context, kPvkGDacDigitalCalibration, static_cast<uint8_t>(1 | c << 3));
         Wait(context, kCalibrationWaitUs);
         int set = 0;
         for (int read = 0; read < 4; ++read) {
-            set += (Dac(context, kPvkGDacDigitalCalibration) & 2) != 0 ? 1 : 0;
+            set += (ReadDac(context, kPvkGDacDigitalCalibration) & 2) != 0 ? 1 : 0;
         }
         if (set >= 2) {
             return;
         }
     }
-    SetDac(context, kPvkGDacDigitalCalibration,
+    WriteDac(context, kPvkGDacDigitalCalibration,
            clock < 37000 ? 0x01 : clock < 86000 ? 0x19 : 0x31);
 }
 
@@ -55,8 +55,8 @@ ChipStatus PvkGRouteOutput(ChipContext* context, uint32_t source, uint32_t outpu
     if (Failed(context)) {
         return context->Status;
     }
-    uint8_t routing = Dac(context, kPvkGDacRouting);
-    uint32_t control = Reg(context, kRegCrtc2Control);
+    uint8_t routing = ReadDac(context, kPvkGDacRouting);
+    uint32_t control = ReadReg32(context, kRegCrtc2Control);
     const auto route = [&](uint8_t set, uint8_t clear) {
         routing = static_cast<uint8_t>((routing & ~clear) | set);
     };
@@ -78,8 +78,8 @@ ChipStatus PvkGRouteOutput(ChipContext* context, uint32_t source, uint32_t outpu
     } else if (source == 3 && output == 2) {
         route(0x0C, 0);
     }
-    SetDac(context, kPvkGDacRouting, routing);
-    SetReg(context, kRegCrtc2Control, control);
+    WriteDac(context, kPvkGDacRouting, routing);
+    WriteReg32(context, kRegCrtc2Control, control);
     return context->Status;
 }
 
@@ -89,16 +89,16 @@ ChipStatus PvkGSelectPixelClock(ChipContext* context, uint32_t source, uint32_t 
     }
     if (crtc == 1) {
         UpdateDac(context, kDacPixelClockControl, 0, kPixelClockOff);
-        Reg(context, kRegStatus);
-        Reg(context, kRegStatus);
+        ReadReg32(context, kRegStatus);
+        ReadReg32(context, kRegStatus);
         UpdateDac(context, kDacPixelClockControl, kPixelClockSourceMask, source == 1 ? 1 : 3);
         UpdateDac(context, kDacPixelClockControl, kPixelClockOff, 0);
         return context->Status;
     }
-    uint32_t control = Reg(context, kRegCrtc2Control) | kCrtc2Reset;
-    SetReg(context, kRegCrtc2Control, control);
-    Reg(context, kRegStatus);
-    Reg(context, kRegStatus);
+    uint32_t control = ReadReg32(context, kRegCrtc2Control) | kCrtc2Reset;
+    WriteReg32(context, kRegCrtc2Control, control);
+    ReadReg32(context, kRegStatus);
+    ReadReg32(context, kRegStatus);
     control &= ~(kCrtc2ClockSourceMask | kCrtc2ClockBit14);
     switch (source) {
     case 1: control |= 2u << kCrtc2ClockSourceShift; break;
@@ -107,8 +107,8 @@ ChipStatus PvkGSelectPixelClock(ChipContext* context, uint32_t source, uint32_t 
     case 5: control |= 1u << kCrtc2ClockSourceShift | kCrtc2ClockBit14; break;
     default: break;
     }
-    SetReg(context, kRegCrtc2Control, control);
-    SetReg(context, kRegCrtc2Control, control & ~kCrtc2Reset);
+    WriteReg32(context, kRegCrtc2Control, control);
+    WriteReg32(context, kRegCrtc2Control, control & ~kCrtc2Reset);
     return context->Status;
 }
 
@@ -141,7 +141,7 @@ ChipStatus PvkGProgramHeadTiming(ChipContext* context, ModeRecord* mode) {
     if (Failed(context)) {
         return context->Status;
     }
-    SetRegByte(context, kRegDacPixelMask, 0xFF);
+    WriteReg8(context, kRegDacPixelMask, 0xFF);
     uint8_t mux = 0;
     switch (mode->BitsPerPixel) {
     case 8: mux = kMux8; break;
@@ -151,9 +151,9 @@ ChipStatus PvkGProgramHeadTiming(ChipContext* context, ModeRecord* mode) {
     case 32: mux = kMux32; break;
     default: return SetStatus(context, kPvkGDacDepth);
     }
-    SetDac(context, kDacMultiplexControl, mux);
+    WriteDac(context, kDacMultiplexControl, mux);
     if (mode->BitsPerPixel != 8) {
-        SetRegByte(context, kRegDacIndex, 0);
+        WriteReg8(context, kRegDacIndex, 0);
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t rgb[3] = {i, i, i};
             if (mode->BitsPerPixel == 15) {
@@ -163,7 +163,7 @@ ChipStatus PvkGProgramHeadTiming(ChipContext* context, ModeRecord* mode) {
                 rgb[1] = i * 4;
             }
             for (uint32_t c : rgb) {
-                SetRegByte(context, kRegDacPaletteData, static_cast<uint8_t>(c));
+                WriteReg8(context, kRegDacPaletteData, static_cast<uint8_t>(c));
             }
         }
     }
@@ -179,10 +179,10 @@ ChipStatus PvkGTurnOffHead(ChipContext* context, const ModeRecord* mode) {
     }
     if (IsHead2(mode)) {
         UpdateReg(context, kRegCrtc2Control, 0, kCrtc2Reset);
-        Reg(context, kRegStatus);
-        Reg(context, kRegStatus);
-        SetReg(context, kRegCrtc2Control, 0);
-        SetReg(context, kRegCrtc2DataControl, 0);
+        ReadReg32(context, kRegStatus);
+        ReadReg32(context, kRegStatus);
+        WriteReg32(context, kRegCrtc2Control, 0);
+        WriteReg32(context, kRegCrtc2DataControl, 0);
         return context->Status;
     }
     SetSequencer(context, kSeqClockingMode, Sequencer(context, kSeqClockingMode) | kSeqScreenOff);
@@ -236,8 +236,8 @@ ChipStatus PvkGEnableOutputs(ChipContext* context, const ModeRecord* mode) {
     const uint32_t flags = RoutedFlags(context, mode->Flags);
     const uint8_t polarity = Polarities(mode);
     const bool revision80 = context->Revision == 0x80;
-    SetRegByte(context, kRegMiscOutputWrite,
-               RegByte(context, kRegMiscOutputRead) &
+    WriteReg8(context, kRegMiscOutputWrite,
+               ReadReg8(context, kRegMiscOutputRead) &
                    static_cast<uint8_t>(~(kMiscNegativeHSync | kMiscNegativeVSync)));
     if ((flags & kPvkGAnalog1) != 0) {
         UpdateDac(context, kDacMiscControl, 0, kMiscDepthSet);
@@ -262,7 +262,7 @@ ChipStatus PvkGEnableOutputs(ChipContext* context, const ModeRecord* mode) {
         } else {
             UpdateReg(context, kRegCrtc2Control, 0, kCrtc2On);
         }
-        SetDac(context, kPvkGDacDigitalClock, 0x30);
+        WriteDac(context, kPvkGDacDigitalClock, 0x30);
         CalibrateDigitalClock(context, mode->PixelClockKhz);
         UpdateDac(context, kPvkGDacDigitalSync, 0xF0, static_cast<uint8_t>(polarity << 6));
     }

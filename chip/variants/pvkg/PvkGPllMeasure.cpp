@@ -30,13 +30,13 @@ struct Triple {
 };
 
 Triple ReadTriple(ChipContext* context, uint8_t m, uint8_t n, uint8_t p) {
-    return {Dac(context, m), Dac(context, n), Dac(context, p)};
+    return {ReadDac(context, m), ReadDac(context, n), ReadDac(context, p)};
 }
 
 void WriteTriple(ChipContext* context, uint8_t m, uint8_t n, uint8_t p, const Triple& value) {
-    SetDac(context, m, value.m);
-    SetDac(context, n, value.n);
-    SetDac(context, p, value.p);
+    WriteDac(context, m, value.m);
+    WriteDac(context, n, value.n);
+    WriteDac(context, p, value.p);
 }
 
 uint32_t VcoOf(ChipContext* context, const Triple& t) {
@@ -56,11 +56,11 @@ uint8_t CounterDivider(uint32_t vco) {
 }
 
 uint32_t Count(ChipContext* context, uint32_t selector) {
-    SetReg(context, kPvkGRegCounter, selector);
-    SetReg(context, kPvkGRegCounter, selector | kCounterStart);
+    WriteReg32(context, kPvkGRegCounter, selector);
+    WriteReg32(context, kPvkGRegCounter, selector | kCounterStart);
     Wait(context, kCounterWaitUs);
-    const uint32_t value = Reg(context, kPvkGRegCounter);
-    SetReg(context, kPvkGRegCounter, selector);
+    const uint32_t value = ReadReg32(context, kPvkGRegCounter);
+    WriteReg32(context, kPvkGRegCounter, selector);
     return (value >> 15) & 0xFFC;
 }
 
@@ -82,14 +82,14 @@ ChipStatus PvkGMeasureSystemPll(ChipContext* context, uint32_t* khz) {
     WriteTriple(context, kPvkGDacPixelPllM, kPvkGDacPixelPllN, kPvkGDacPixelPllP,
                 {kReferenceM, kReferenceN, kReferenceP});
     const Triple system = ReadTriple(context, kPvkGDacSystemPllM, 0x2D, kPvkGDacSystemPllP);
-    const uint8_t misc = RegByte(context, kRegMiscOutputRead);
-    SetRegByte(context, kRegMiscOutputWrite, misc | kMiscClockSelect);
+    const uint8_t misc = ReadReg8(context, kRegMiscOutputRead);
+    WriteReg8(context, kRegMiscOutputWrite, misc | kMiscClockSelect);
     const uint8_t q = CounterDivider(VcoOf(context, system));
-    SetDac(context, kPvkGDacSystemPllP, q);
+    WriteDac(context, kPvkGDacSystemPllP, q);
     *khz = Rescale(SlowCountKhz(Count(context, kCounterSystem)), system.p, q);
-    SetDac(context, kPvkGDacSystemPllP, system.p);
+    WriteDac(context, kPvkGDacSystemPllP, system.p);
     WriteTriple(context, kPvkGDacPixelPllM, kPvkGDacPixelPllN, kPvkGDacPixelPllP, pixel);
-    SetRegByte(context, kRegMiscOutputWrite, misc);
+    WriteReg8(context, kRegMiscOutputWrite, misc);
     return context->Status;
 }
 
@@ -101,15 +101,15 @@ ChipStatus PvkGMeasureVideoPll(ChipContext* context, uint32_t* khz) {
     WriteTriple(context, kPvkGDacPixelPllM, kPvkGDacPixelPllN, kPvkGDacPixelPllP,
                 {kReferenceM, kReferenceN, kReferenceP});
     const Triple video = ReadTriple(context, kPvkGDacVideoPllM, kPvkGDacVideoPllN, kPvkGDacVideoPllP);
-    const uint8_t misc = RegByte(context, kRegMiscOutputRead);
-    SetRegByte(context, kRegMiscOutputWrite, misc | kMiscClockSelect);
+    const uint8_t misc = ReadReg8(context, kRegMiscOutputRead);
+    WriteReg8(context, kRegMiscOutputWrite, misc | kMiscClockSelect);
     UpdateDac(context, kDacMiscControl, 0, kMiscDepthSet);
     const uint8_t q = CounterDivider(VcoOf(context, video));
-    SetDac(context, kPvkGDacVideoPllP, q);
+    WriteDac(context, kPvkGDacVideoPllP, q);
     *khz = Rescale(SlowCountKhz(Count(context, kCounterVideo)), video.p, q);
-    SetDac(context, kPvkGDacVideoPllP, video.p);
+    WriteDac(context, kPvkGDacVideoPllP, video.p);
     WriteTriple(context, kPvkGDacPixelPllM, kPvkGDacPixelPllN, kPvkGDacPixelPllP, pixel);
-    SetRegByte(context, kRegMiscOutputWrite, misc);
+    WriteReg8(context, kRegMiscOutputWrite, misc);
     return context->Status;
 }
 
@@ -122,11 +122,11 @@ ChipStatus PvkGMeasurePixelPll(ChipContext* context, uint32_t* khz) {
                 {kReferenceM, kReferenceN, kReferenceP});
     const Triple pixel = ReadTriple(context, kPvkGDacPixelPllM, kPvkGDacPixelPllN, kPvkGDacPixelPllP);
     const uint8_t q = CounterDivider(VcoOf(context, pixel));
-    SetDac(context, kPvkGDacPixelPllP, q);
+    WriteDac(context, kPvkGDacPixelPllP, q);
     const uint32_t count = Count(context, kCounterVideo);
     // A counter that does not run reads 0: no frequency, rather than a division by zero.
     *khz = count == 0 ? 0 : Rescale(kPixelCountScale / count, pixel.p, q);
-    SetDac(context, kPvkGDacPixelPllP, pixel.p);
+    WriteDac(context, kPvkGDacPixelPllP, pixel.p);
     WriteTriple(context, kPvkGDacVideoPllM, kPvkGDacVideoPllN, kPvkGDacVideoPllP, video);
     return context->Status;
 }

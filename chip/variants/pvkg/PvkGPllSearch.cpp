@@ -154,10 +154,10 @@ ChipStatus PvkGPllWriteSetting(ChipContext* context, uint32_t setting) {
         return context->Status;
     }
     const PllRegs regs = RegsOf(SettingKind(setting));
-    SetDac(context, regs.m, static_cast<uint8_t>(SettingM(setting)));
-    SetDac(context, regs.n, static_cast<uint8_t>(SettingN(setting)));
-    SetDac(context, regs.p, SettingP(setting));
-    SetRegByte(context, kRegDacIndex, regs.status);
+    WriteDac(context, regs.m, static_cast<uint8_t>(SettingM(setting)));
+    WriteDac(context, regs.n, static_cast<uint8_t>(SettingN(setting)));
+    WriteDac(context, regs.p, SettingP(setting));
+    WriteReg8(context, kRegDacIndex, regs.status);
     return context->Status;
 }
 
@@ -167,7 +167,7 @@ ChipStatus PvkGPllReadSetting(ChipContext* context, uint32_t* setting) {
     }
     const uint32_t kind = SettingKind(*setting);
     const PllRegs regs = RegsOf(kind);
-    *setting = MakeSetting(kind, Dac(context, regs.m), Dac(context, regs.n), Dac(context, regs.p));
+    *setting = MakeSetting(kind, ReadDac(context, regs.m), ReadDac(context, regs.n), ReadDac(context, regs.p));
     return context->Status;
 }
 
@@ -176,11 +176,11 @@ ChipStatus PvkGPllSampleLock(ChipContext* context, uint32_t kind, uint8_t* locke
         return context->Status;
     }
     *locked = 0;
-    SetRegByte(context, kRegDacIndex, RegsOf(kind).status);
+    WriteReg8(context, kRegDacIndex, RegsOf(kind).status);
     Wait(context, kLockWaitUs);
     uint32_t seenAt = kLockSeekReads;
     for (uint32_t read = 0; read < kLockSeekReads; ++read) {
-        if ((RegByte(context, kRegDacData) & kPllLocked) != 0) {
+        if ((ReadReg8(context, kRegDacData) & kPllLocked) != 0) {
             seenAt = read;
             break;
         }
@@ -190,7 +190,7 @@ ChipStatus PvkGPllSampleLock(ChipContext* context, uint32_t kind, uint8_t* locke
     }
     uint32_t set = 0;
     for (uint32_t read = 0; read < kLockConfirmReads; ++read) {
-        set += (RegByte(context, kRegDacData) & kPllLocked) != 0 ? 1 : 0;
+        set += (ReadReg8(context, kRegDacData) & kPllLocked) != 0 ? 1 : 0;
     }
     *locked = set >= kLockConfirmNeeded ? 1 : 0;
     return context->Status;
@@ -433,18 +433,18 @@ ChipStatus PvkGPllTryCandidates(ChipContext* context, PvkGPllSearch* search, uin
     switch (search->Kind) {
     case kPllPixel:
         UpdateDac(context, kDacPixelClockControl, 0, kPixelPllPower);
-        SetRegByte(context, kRegMiscOutputWrite,
-                   RegByte(context, kRegMiscOutputRead) | kMiscClockSelect);
+        WriteReg8(context, kRegMiscOutputWrite,
+                   ReadReg8(context, kRegMiscOutputRead) | kMiscClockSelect);
         break;
     case kPllSystem:
-        SetConfig(context, kPciOption, Config(context, kPciOption) | kOptionSystemPllPower);
+        WriteConfig(context, kPciOption, ReadConfig(context, kPciOption) | kOptionSystemPllPower);
         break;
     default: UpdateDac(context, kPvkGDacSecondOutput, 0, 0x02); break;
     }
     uint32_t pixelVco = 0;
     if (search->Kind == kPllVideo) {
-        pixelVco = Vco(context, MakeSetting(kPllPixel, Dac(context, kPvkGDacPixelPllM),
-                                            Dac(context, kPvkGDacPixelPllN), 0));
+        pixelVco = Vco(context, MakeSetting(kPllPixel, ReadDac(context, kPvkGDacPixelPllM),
+                                            ReadDac(context, kPvkGDacPixelPllN), 0));
     }
     for (uint32_t i = 0; i < search->Count && !Failed(context); ++i) {
         uint32_t result = kPllNoSetting;

@@ -59,18 +59,18 @@ ChipStatus Suspend(ChipContext* context) {
     for (uint32_t set = 0; set < 2; ++set) {
         uint32_t word = 0;
         for (uint8_t i = 0; i < 3; ++i) {
-            word = word << 8 | Dac(context, static_cast<uint8_t>(kPllSets[set] + i));
+            word = word << 8 | ReadDac(context, static_cast<uint8_t>(kPllSets[set] + i));
         }
         saved[kSavedPllSetA + set] = word;
     }
-    saved[kSavedConfigF8] = Config(context, kPvkGPciSaved);
-    saved[kSavedSubsystem] = Config(context, kPciSubsystemIds);
-    context->OptionWord4 = Config(context, kPciOption2);
-    saved[kSavedReg1E70] = Reg(context, kPvkGRegSaved70);
-    saved[kSavedReg1E1C] = Reg(context, kRegControl);
-    saved[kSavedReg1E58] = Reg(context, kPvkGRegSaved58);
-    saved[kSavedReg1E50] = Reg(context, kPvkGRegSaved50);
-    const uint32_t source = Config(context, kPvkGPciControlSource);
+    saved[kSavedConfigF8] = ReadConfig(context, kPvkGPciSaved);
+    saved[kSavedSubsystem] = ReadConfig(context, kPciSubsystemIds);
+    context->OptionWord4 = ReadConfig(context, kPciOption2);
+    saved[kSavedReg1E70] = ReadReg32(context, kPvkGRegSaved70);
+    saved[kSavedReg1E1C] = ReadReg32(context, kRegControl);
+    saved[kSavedReg1E58] = ReadReg32(context, kPvkGRegSaved58);
+    saved[kSavedReg1E50] = ReadReg32(context, kPvkGRegSaved50);
+    const uint32_t source = ReadConfig(context, kPvkGPciControlSource);
     context->ControlMask |= 0x1FE00000;
     context->ControlValue =
         (context->ControlValue & 0xE01FFFFF) | (source & 7) << 21 | (source & 0xFF000000);
@@ -92,18 +92,18 @@ ChipStatus Resume(ChipContext* context) {
     UpdateDac(context, kDacPixelClockControl, 0, kPixelClockOff);
     for (uint32_t set = 0; set < 2; ++set) {
         for (uint8_t i = 0; i < 3; ++i) {
-            SetDac(context, static_cast<uint8_t>(kPllSets[set] + i),
+            WriteDac(context, static_cast<uint8_t>(kPllSets[set] + i),
                    static_cast<uint8_t>(saved[kSavedPllSetA + set] >> (16 - 8 * i)));
         }
     }
     UpdateDac(context, kDacPixelClockControl, kPixelClockOff, 0);
-    SetConfig(context, kPvkGPciSaved, saved[kSavedConfigF8]);
-    SetConfig(context, kPvkGPciSubsystemWrite, saved[kSavedSubsystem]);
-    SetConfig(context, kPciOption2, context->OptionWord4);
-    SetReg(context, kPvkGRegSaved70, saved[kSavedReg1E70] | kResume1E70Bit);
-    SetReg(context, kRegControl, saved[kSavedReg1E1C]);
-    SetReg(context, kPvkGRegSaved58, saved[kSavedReg1E58]);
-    SetReg(context, kPvkGRegSaved50, saved[kSavedReg1E50]);
+    WriteConfig(context, kPvkGPciSaved, saved[kSavedConfigF8]);
+    WriteConfig(context, kPvkGPciSubsystemWrite, saved[kSavedSubsystem]);
+    WriteConfig(context, kPciOption2, context->OptionWord4);
+    WriteReg32(context, kPvkGRegSaved70, saved[kSavedReg1E70] | kResume1E70Bit);
+    WriteReg32(context, kRegControl, saved[kSavedReg1E1C]);
+    WriteReg32(context, kPvkGRegSaved58, saved[kSavedReg1E58]);
+    WriteReg32(context, kPvkGRegSaved50, saved[kSavedReg1E50]);
     if (TvRunning(context)) {
         UpdateDac(context, kPvkGDacSecondOutput, 0, 0x10);
         SetTvReg(context, kTvRegControl, TvReg(context, kTvRegControl) | kTvControlOn);
@@ -197,10 +197,10 @@ ChipStatus PvkGRestoreVga(ChipContext* context) {
         return context->Status;
     }
     UpdateDac(context, kDacMiscControl, kMiscDepthSet, 0);
-    SetDac(context, kDacCursorControl, 0);
-    SetDac(context, kDacZoomControl, 0);
-    SetRegByte(context, kRegMiscOutputWrite,
-               static_cast<uint8_t>(RegByte(context, kRegMiscOutputRead) & ~kMiscClockSelect));
+    WriteDac(context, kDacCursorControl, 0);
+    WriteDac(context, kDacZoomControl, 0);
+    WriteReg8(context, kRegMiscOutputWrite,
+               static_cast<uint8_t>(ReadReg8(context, kRegMiscOutputRead) & ~kMiscClockSelect));
     SetCrtcExt(context, kCrtcExtNative, 0);
     for (uint8_t index : {uint8_t{1}, uint8_t{0}, uint8_t{0x12}, uint8_t{7}, uint8_t{6}}) {
         SetCrtc(context, index, 0);
@@ -209,7 +209,7 @@ ChipStatus PvkGRestoreVga(ChipContext* context) {
     UpdateDac(context, kPvkGDacSyncControl, 0x30, 0);
     UpdateDac(context, kDacMiscControl, 0, kMiscDacOutputOn);
     UpdateDac(context, kPvkGDacSecondOutput, 0, 0x01);
-    SetDac(context, kPvkGDacSyncControl, 0);
+    WriteDac(context, kPvkGDacSyncControl, 0);
     for (ModeRecord& mode : context->CurrentMode) {
         mode.PixelClockKhz = 0;
         mode.Flags = kPvkGHead1Off;

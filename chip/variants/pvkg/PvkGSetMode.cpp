@@ -182,13 +182,13 @@ ChipStatus PvkGSetMode(ChipContext* context, ModeRecord* mode) {
     }
     pvkG.PvkGStoreCurrentMode(context, mode);
     if ((context->CurrentMode[1].Flags & kPvkGDigital2) != 0) {
-        SetDac(context, kPvkGDacOutputControl,
-               static_cast<uint8_t>((Dac(context, kPvkGDacOutputControl) & 0xF0) | 0x20));
+        WriteDac(context, kPvkGDacOutputControl,
+               static_cast<uint8_t>((ReadDac(context, kPvkGDacOutputControl) & 0xF0) | 0x20));
         SetCrtcExt(context, kCrtcExtDigital, CrtcExt(context, kCrtcExtDigital) | 0x88);
         UpdateReg(context, kRegCrtc2Control, 0, kCrtc2DigitalBits);
-        SetDac(context, kPvkGDacOutputControl, 0x3D);
+        WriteDac(context, kPvkGDacOutputControl, 0x3D);
         Wait(context, kDigitalStartWaitUs);
-        SetDac(context, kPvkGDacOutputControl, 0x2D);
+        WriteDac(context, kPvkGDacOutputControl, 0x2D);
     }
     if (!head2) {
         pvkG.PvkGSetDisplayStart(context, 0, 0, 0);
@@ -211,16 +211,16 @@ ChipStatus PvkGEnsureNativeMode(ChipContext* context) {
     if (IsChipError(pvkG.PvkGWaitEngineIdle(context))) {
         // A drawing engine that never comes idle is reset, and the mode set goes on.
         context->Status = kChipOk;
-        SetReg(context, kPvkGRegEngineReset, 1);
+        WriteReg32(context, kPvkGRegEngineReset, 1);
         Wait(context, kEngineResetWaitUs);
-        SetReg(context, kPvkGRegEngineReset, 0);
+        WriteReg32(context, kPvkGRegEngineReset, 0);
         Wait(context, kEngineResetWaitUs);
     }
     const auto markOff = [context] {
         context->CurrentMode[0].Flags = kPvkGHead1Off;
         context->CurrentMode[1].Flags = kPvkGHead2Off;
     };
-    if ((Reg(context, kRegStatus) & kStatusChipSetUp) == 0) {
+    if ((ReadReg32(context, kRegStatus) & kStatusChipSetUp) == 0) {
         pvkG.PvkGPowerUp(context);
         markOff();
     }
@@ -258,7 +258,7 @@ ChipStatus PvkGSelectClockSetup(ChipContext* context, const ModeRecord* mode) {
     case 32: access = 2; break;
     default: break;
     }
-    SetReg(context, kPvkGRegMemoryAccess, access);
+    WriteReg32(context, kPvkGRegMemoryAccess, access);
     return context->Status;
 }
 
@@ -302,7 +302,7 @@ ChipStatus PvkGSetZoom(ChipContext* context, const ModeRecord* mode) {
         return context->Status;
     }
     if ((mode->TimingFlags & kTimingDoubled) != 0) {
-        SetDac(context, kDacZoomControl, 1);
+        WriteDac(context, kDacZoomControl, 1);
         return context->Status;
     }
     return context->Services.Dac->SetDisplayZoom(context, mode->Zoom);
@@ -335,11 +335,11 @@ ChipStatus PvkGSetMemoryPriorities(ChipContext* context, const ModeRecord* mode)
             dac->ScreenOn(context);
         }
     }
-    const uint32_t old = Reg(context, kRegCrtc2Control);
+    const uint32_t old = ReadReg32(context, kRegCrtc2Control);
     const uint32_t wanted = (old & ~kCrtc2PriorityMask) | (priority2 & 0xF7) << 4;
     if (wanted != old) {
-        SetReg(context, kRegCrtc2Control, old & ~kCrtc2On);
-        SetReg(context, kRegCrtc2Control, wanted);
+        WriteReg32(context, kRegCrtc2Control, old & ~kCrtc2On);
+        WriteReg32(context, kRegCrtc2Control, wanted);
     }
     return context->Status;
 }
@@ -352,12 +352,12 @@ ChipStatus PvkGCheckPllBeat(ChipContext* context, uint8_t* ok) {
     uint32_t pixel = 0;
     uint32_t video = 0;
     pvkG.PvkGPllVcoFrequency(context,
-                             uint32_t{Dac(context, kPvkGDacPixelPllM)} << 16 |
-                                 uint32_t{Dac(context, kPvkGDacPixelPllN)} << 8,
+                             uint32_t{ReadDac(context, kPvkGDacPixelPllM)} << 16 |
+                                 uint32_t{ReadDac(context, kPvkGDacPixelPllN)} << 8,
                              &pixel);
     pvkG.PvkGPllVcoFrequency(context,
-                             uint32_t{Dac(context, kPvkGDacVideoPllM)} << 16 |
-                                 uint32_t{Dac(context, kPvkGDacVideoPllN)} << 8,
+                             uint32_t{ReadDac(context, kPvkGDacVideoPllM)} << 16 |
+                                 uint32_t{ReadDac(context, kPvkGDacVideoPllN)} << 8,
                              &video);
     uint32_t larger = pixel > video ? pixel : video;
     const uint32_t smaller = pixel > video ? video : pixel;

@@ -27,7 +27,7 @@ bool HardwareLive(const ChipContext* context) {
 // Waits until the second CRTC's line counter reads the line; false after the layer's bound.
 bool WaitForLine(ChipContext* context, uint32_t line) {
     for (uint32_t read = 0; read < kRegisterPollReads; ++read) {
-        if ((Reg(context, kPvkGRegCrtc2Counter) & kLineCounterMask) == line) {
+        if ((ReadReg32(context, kPvkGRegCrtc2Counter) & kLineCounterMask) == line) {
             return true;
         }
         if (Failed(context)) {
@@ -167,17 +167,17 @@ ChipStatus PvkGStartTvOutput(ChipContext* context) {
     if (Failed(context)) {
         return context->Status;
     }
-    uint32_t crtc2 = (Reg(context, kRegCrtc2Control) & ~kCrtc2Bit25) | kCrtc2On;
-    SetReg(context, kRegCrtc2Control, crtc2);
+    uint32_t crtc2 = (ReadReg32(context, kRegCrtc2Control) & ~kCrtc2Bit25) | kCrtc2On;
+    WriteReg32(context, kRegCrtc2Control, crtc2);
     crtc2 &= ~kCrtc2Reset;
-    SetReg(context, kRegCrtc2Control, crtc2);
+    WriteReg32(context, kRegCrtc2Control, crtc2);
     // The encoder starts on a field boundary: line 1, then the wrap to line 0.
     if (!WaitForLine(context, 1) || !WaitForLine(context, 0)) {
         return SetStatus(context, kPvkGTvLineCounter);
     }
     crtc2 |= kCrtc2Bit25;
-    SetReg(context, kRegCrtc2Control, crtc2);
-    SetReg(context, kRegCrtc2Control, crtc2 | kCrtc2TvStart);
+    WriteReg32(context, kRegCrtc2Control, crtc2);
+    WriteReg32(context, kRegCrtc2Control, crtc2 | kCrtc2TvStart);
     control = static_cast<uint8_t>((TvReg(context, kTvRegControl) & ~kTvControl60Hz) |
                                    kTvControlOn | (sixty ? kTvControl60Hz : 0));
     SetTvReg(context, kTvRegControl, control);
