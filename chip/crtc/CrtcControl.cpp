@@ -21,10 +21,6 @@ bool ExternalDacDoubles(const ChipContext* context, const ModeRecord& mode) {
     return context->DacType == kDacExternalRamdac && (mode.Flags & kModePackingMask) == 0;
 }
 
-void WriteCrtcExt(ChipContext* context, uint8_t index, uint8_t value) {
-    WriteIndexed8(context, kRegCrtcExtIndex, index, value);
-}
-
 }  // namespace
 
 ChipStatus CrtcSetDisplayStart(ChipContext* context, uint32_t x, uint32_t y) {

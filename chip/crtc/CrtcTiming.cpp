@@ -23,10 +23,6 @@ uint8_t Bit(uint32_t value, uint32_t bit, uint8_t into) {
     return ((value >> bit) & 1) != 0 ? into : 0;
 }
 
-void WriteCrtcExt(ChipContext* context, uint8_t index, uint8_t value) {
-    WriteIndexed8(context, kRegCrtcExtIndex, index, value);
-}
-
 Timing TimingOf(ChipContext* context, ModeRecord* mode) {
     Timing t{};
     uint32_t lines = mode->Height;

@@ -21,10 +21,6 @@ void WriteFb(ChipContext* context, uint32_t offset, uint32_t value) {
     context->Services.Platform->FrameBufferWriteDword(context, offset, value);
 }
 
-void WriteCrtcExt(ChipContext* context, uint8_t index, uint8_t value) {
-    WriteIndexed8(context, kRegCrtcExtIndex, index, value);
-}
-
 // One step's test: true when the word at `at` holds and offset 0 stays clear.
 bool StepHolds(ChipContext* context, uint32_t at) {
     const uint32_t kept = ReadFb(context, at);

@@ -52,6 +52,9 @@ inline uint8_t ReadSequencer(ChipContext* context, uint8_t index) {
 inline void UpdateSequencer(ChipContext* context, uint8_t index, uint8_t keep, uint8_t set) {
     UpdateIndexed8(context, kRegSequencerIndex, index, keep, set);
 }
+inline void WriteSequencer(ChipContext* context, uint8_t index, uint8_t value) {
+    WriteIndexed8(context, kRegSequencerIndex, index, value);
+}
 inline uint8_t ReadCrtc(ChipContext* context, uint8_t index) {
     return ReadIndexed8(context, kRegCrtcIndex, index);
 }
@@ -60,6 +63,9 @@ inline void WriteCrtc(ChipContext* context, uint8_t index, uint8_t value) {
 }
 inline uint8_t ReadCrtcExt(ChipContext* context, uint8_t index) {
     return ReadIndexed8(context, kRegCrtcExtIndex, index);
+}
+inline void WriteCrtcExt(ChipContext* context, uint8_t index, uint8_t value) {
+    WriteIndexed8(context, kRegCrtcExtIndex, index, value);
 }
 
 // The miscellaneous output register reads and writes at different offsets.

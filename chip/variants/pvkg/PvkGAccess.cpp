@@ -1,7 +1,7 @@
-// Configuration dwords, aperture registers, the DAC's and the VGA's indexed registers and the
-// integrated encoder's, as the PvkG set reads and writes them.
+// The VGA's indexed registers, read-modify-write of registers and DAC, and the integrated
+// encoder's registers, as the PvkG set reads and writes them.
 #include "chip/core/ChipContext.h"
-#include "chip/dac/DacServices.h"
+#include "chip/platform/RegAccess.h"
 #include "chip/platform/ApertureRegs.h"
 #include "chip/platform/PlatformAccess.h"
 #include "chip/variants/pvkg/PvkGOps.h"
@@ -15,39 +15,6 @@ void UpdateDac(ChipContext* context, uint8_t index, uint8_t clear, uint8_t set) 
 
 void UpdateReg(ChipContext* context, uint32_t offset, uint32_t clear, uint32_t set) {
     WriteReg32(context, offset, (ReadReg32(context, offset) & ~clear) | set);
-}
-
-namespace {
-
-uint8_t ReadIndexed(ChipContext* context, uint32_t indexPort, uint8_t index) {
-    WriteReg8(context, indexPort, index);
-    return ReadReg8(context, indexPort + 1);
-}
-
-void WriteIndexed(ChipContext* context, uint32_t indexPort, uint8_t index, uint8_t value) {
-    WriteReg8(context, indexPort, index);
-    WriteReg8(context, indexPort + 1, value);
-}
-
-}  // namespace
-
-uint8_t Sequencer(ChipContext* context, uint8_t index) {
-    return ReadIndexed(context, kRegSequencerIndex, index);
-}
-void SetSequencer(ChipContext* context, uint8_t index, uint8_t value) {
-    WriteIndexed(context, kRegSequencerIndex, index, value);
-}
-uint8_t Crtc(ChipContext* context, uint8_t index) {
-    return ReadIndexed(context, kRegCrtcIndex, index);
-}
-void SetCrtc(ChipContext* context, uint8_t index, uint8_t value) {
-    WriteIndexed(context, kRegCrtcIndex, index, value);
-}
-uint8_t CrtcExt(ChipContext* context, uint8_t index) {
-    return ReadIndexed(context, kRegCrtcExtIndex, index);
-}
-void SetCrtcExt(ChipContext* context, uint8_t index, uint8_t value) {
-    WriteIndexed(context, kRegCrtcExtIndex, index, value);
 }
 
 uint8_t TvReg(ChipContext* context, uint8_t reg) {

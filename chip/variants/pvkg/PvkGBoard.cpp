@@ -53,12 +53,12 @@ ClockQuiet SaveCrtc2AndCursor(ChipContext* context) {
 }
 
 void ScreenOffSaving(ChipContext* context, ClockQuiet* saved) {
-    saved->sequencer1 = Sequencer(context, kSeqClockingMode);
-    SetSequencer(context, kSeqClockingMode, saved->sequencer1 | kSeqScreenOff);
+    saved->sequencer1 = ReadSequencer(context, kSeqClockingMode);
+    WriteSequencer(context, kSeqClockingMode, saved->sequencer1 | kSeqScreenOff);
 }
 
 void Restore(ChipContext* context, const ClockQuiet& saved) {
-    SetSequencer(context, kSeqClockingMode, saved.sequencer1);
+    WriteSequencer(context, kSeqClockingMode, saved.sequencer1);
     WriteReg32(context, kRegCrtc2Control, saved.crtc2Control);
     WriteDac(context, kDacCursorControl, saved.cursor);
 }
@@ -254,12 +254,12 @@ ChipStatus PvkGSetDisplayStart(ChipContext* context, uint32_t x, uint32_t y, uin
     default: start /= 8; break;
     }
     const uint32_t s = static_cast<uint32_t>(start & 0x3FFFFF);
-    SetCrtcExt(context, kCrtcExtStartTop,
-               static_cast<uint8_t>((CrtcExt(context, kCrtcExtStartTop) & ~1u) | ((s >> 21) & 1)));
-    SetCrtc(context, 0x0D, static_cast<uint8_t>(s));
-    SetCrtc(context, 0x0C, static_cast<uint8_t>(s >> 8));
-    const uint8_t high = CrtcExt(context, kCrtcExtStartHigh);
-    SetCrtcExt(context, kCrtcExtStartHigh,
+    WriteCrtcExt(context, kCrtcExtStartTop,
+               static_cast<uint8_t>((ReadCrtcExt(context, kCrtcExtStartTop) & ~1u) | ((s >> 21) & 1)));
+    WriteCrtc(context, 0x0D, static_cast<uint8_t>(s));
+    WriteCrtc(context, 0x0C, static_cast<uint8_t>(s >> 8));
+    const uint8_t high = ReadCrtcExt(context, kCrtcExtStartHigh);
+    WriteCrtcExt(context, kCrtcExtStartHigh,
                static_cast<uint8_t>((high & 0xB0) | ((s >> 16) & 0xF) | ((s >> 20) & 1) << 6));
     if (!Failed(context)) {
         mode.DisplayStartX = x;

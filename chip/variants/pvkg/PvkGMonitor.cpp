@@ -147,8 +147,8 @@ ChipStatus PvkGSenseAnalogLoad(ChipContext* context, uint32_t output, uint8_t* p
     }
     *present = 0;
     const uint8_t grey = output == 1 && (context->BiosParams[117] >> 4) == 4 ? 0x39 : 0x5C;
-    const uint8_t cursor = Crtc(context, kCrtcCursorStart);
-    SetCrtc(context, kCrtcCursorStart, cursor | 0x20);
+    const uint8_t cursor = ReadCrtc(context, kCrtcCursorStart);
+    WriteCrtc(context, kCrtcCursorStart, cursor | 0x20);
     const uint8_t secondOutput = ReadDac(context, kPvkGDacSecondOutput);
     const uint8_t sync = ReadDac(context, kPvkGDacSyncControl);
     const uint8_t misc = ReadDac(context, kDacMiscControl);
@@ -213,7 +213,7 @@ ChipStatus PvkGSenseAnalogLoad(ChipContext* context, uint32_t output, uint8_t* p
         WriteDac(context, kDacMiscControl, misc);
         WriteDac(context, kPvkGDacSecondOutput, secondOutput);
         WriteDac(context, kPvkGDacRouting, routing);
-        SetCrtc(context, kCrtcCursorStart, cursor);
+        WriteCrtc(context, kCrtcCursorStart, cursor);
         WriteReg32(context, kRegCrtc2Control, crtc2);
         WriteDac(context, kDacPinDirection, pinDirection);
         WriteDac(context, kDacPinData, pinData);

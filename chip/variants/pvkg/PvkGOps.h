@@ -220,12 +220,6 @@ namespace pvkg {
 // DAC index = (value AND NOT clear) OR set.
 void UpdateDac(ChipContext* context, uint8_t index, uint8_t clear, uint8_t set);
 void UpdateReg(ChipContext* context, uint32_t offset, uint32_t clear, uint32_t set);
-uint8_t Sequencer(ChipContext* context, uint8_t index);
-void SetSequencer(ChipContext* context, uint8_t index, uint8_t value);
-uint8_t Crtc(ChipContext* context, uint8_t index);
-void SetCrtc(ChipContext* context, uint8_t index, uint8_t value);
-uint8_t CrtcExt(ChipContext* context, uint8_t index);
-void SetCrtcExt(ChipContext* context, uint8_t index, uint8_t value);
 uint8_t TvReg(ChipContext* context, uint8_t reg);
 void SetTvReg(ChipContext* context, uint8_t reg, uint8_t value);
 void Wait(ChipContext* context, uint32_t microseconds);

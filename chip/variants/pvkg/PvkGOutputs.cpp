@@ -168,8 +168,8 @@ ChipStatus PvkGProgramHeadTiming(ChipContext* context, ModeRecord* mode) {
         }
     }
     pvkG.PvkGSelectPixelClock(context, 1, 1);
-    SetSequencer(context, kSeqClockingMode,
-                 Sequencer(context, kSeqClockingMode) & static_cast<uint8_t>(~kSeqScreenOff));
+    WriteSequencer(context, kSeqClockingMode,
+                 ReadSequencer(context, kSeqClockingMode) & static_cast<uint8_t>(~kSeqScreenOff));
     return context->Status;
 }
 
@@ -185,7 +185,7 @@ ChipStatus PvkGTurnOffHead(ChipContext* context, const ModeRecord* mode) {
         WriteReg32(context, kRegCrtc2DataControl, 0);
         return context->Status;
     }
-    SetSequencer(context, kSeqClockingMode, Sequencer(context, kSeqClockingMode) | kSeqScreenOff);
+    WriteSequencer(context, kSeqClockingMode, ReadSequencer(context, kSeqClockingMode) | kSeqScreenOff);
     return context->Status;
 }
 

@@ -201,9 +201,9 @@ ChipStatus PvkGRestoreVga(ChipContext* context) {
     WriteDac(context, kDacZoomControl, 0);
     WriteReg8(context, kRegMiscOutputWrite,
                static_cast<uint8_t>(ReadReg8(context, kRegMiscOutputRead) & ~kMiscClockSelect));
-    SetCrtcExt(context, kCrtcExtNative, 0);
+    WriteCrtcExt(context, kCrtcExtNative, 0);
     for (uint8_t index : {uint8_t{1}, uint8_t{0}, uint8_t{0x12}, uint8_t{7}, uint8_t{6}}) {
-        SetCrtc(context, index, 0);
+        WriteCrtc(context, index, 0);
     }
     UpdateDac(context, kPvkGDacSyncControl, 0x03, 0);
     UpdateDac(context, kPvkGDacSyncControl, 0x30, 0);

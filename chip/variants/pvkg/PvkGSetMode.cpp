@@ -184,7 +184,7 @@ ChipStatus PvkGSetMode(ChipContext* context, ModeRecord* mode) {
     if ((context->CurrentMode[1].Flags & kPvkGDigital2) != 0) {
         WriteDac(context, kPvkGDacOutputControl,
                static_cast<uint8_t>((ReadDac(context, kPvkGDacOutputControl) & 0xF0) | 0x20));
-        SetCrtcExt(context, kCrtcExtDigital, CrtcExt(context, kCrtcExtDigital) | 0x88);
+        WriteCrtcExt(context, kCrtcExtDigital, ReadCrtcExt(context, kCrtcExtDigital) | 0x88);
         UpdateReg(context, kRegCrtc2Control, 0, kCrtc2DigitalBits);
         WriteDac(context, kPvkGDacOutputControl, 0x3D);
         Wait(context, kDigitalStartWaitUs);
@@ -322,7 +322,7 @@ ChipStatus PvkGSetMemoryPriorities(ChipContext* context, const ModeRecord* mode)
         PvkG(context).PvkGComputeMemoryPriorities(context, head1Mode, head2Mode, &priority1,
                                                   &priority2, &possible);
     }
-    if ((CrtcExt(context, kCrtcExtPriority) & 0x77) != priority1) {
+    if ((ReadCrtcExt(context, kCrtcExtPriority) & 0x77) != priority1) {
         uint8_t on = 0;
         const DacServiceTable* dac = context->Services.Dac;
         dac->IsScreenOn(context, &on);
@@ -330,7 +330,7 @@ ChipStatus PvkGSetMemoryPriorities(ChipContext* context, const ModeRecord* mode)
             dac->WaitVerticalRetrace(context);
             dac->ScreenOff(context);
         }
-        SetCrtcExt(context, kCrtcExtPriority, static_cast<uint8_t>(priority1));
+        WriteCrtcExt(context, kCrtcExtPriority, static_cast<uint8_t>(priority1));
         if (on != 0) {
             dac->ScreenOn(context);
         }
