@@ -1,5 +1,6 @@
 // The operation tables of PvkB, PvkD and PvkH, and the per-chip values their shared
 // operations run with.
+#include "chip/core/SharedOpSlots.h"
 #include "chip/core/ChipContext.h"
 #include "chip/modeset/ClassicMode.h"
 #include "chip/variants/pvkbdh/ClassicChipValues.h"
@@ -48,48 +49,6 @@ ChipStatus PvkHSetSystemClock(ChipContext* context, const SystemClockRecord* clo
     return ClassicSetSystemClock(context, kPvkHChip, clock);
 }
 
-namespace {
-
-// The DAC's lines and load test, as all three chips have them.
-void InstallDacSlots(ChipContext* context, bool altLines) {
-    ChipOpTable& ops = context->Ops;
-    const DacServiceTable* dac = context->Services.Dac;
-    ops.SetI2cClockLine = dac->SetI2cClockLine;
-    ops.SetI2cDataLine = dac->SetI2cDataLine;
-    ops.GetI2cBusSpeed = dac->GetI2cBusSpeed;
-    ops.GetI2cClockLine = altLines ? dac->GetI2cClockLineAlt : dac->GetI2cClockLine;
-    ops.GetI2cDataLine = altLines ? dac->GetI2cDataLineAlt : dac->GetI2cDataLine;
-    ops.SenseMonitor = dac->SenseMonitorLoad;
-}
-
-// A TV service entry into its operation slot; an empty entry leaves the slot at the default.
-template <typename Slot>
-void InstallTv(Slot* slot, Slot entry) {
-    if (entry != nullptr) {
-        *slot = entry;
-    }
-}
-
-void InstallTvSlots(ChipContext* context, bool adjustOutput) {
-    ChipOpTable& ops = context->Ops;
-    const TvServiceTable* tv = context->Services.Tv;
-    InstallTv(&ops.TvGetModeTiming, tv->TvGetModeTiming);
-    if (adjustOutput) {
-        InstallTv(&ops.TvAdjustOutput, tv->TvAdjustOutput);
-    }
-    InstallTv(&ops.TvGetPictureSettings, tv->TvGetPictureSettings);
-    InstallTv(&ops.TvSetPictureSettings, tv->TvSetPictureSettings);
-    InstallTv(&ops.TvSetStandard, tv->TvSetStandard);
-    InstallTv(&ops.TvSelectConnector, tv->TvSelectConnector);
-    InstallTv(&ops.TvSenseConnection, tv->TvSenseConnection);
-    InstallTv(&ops.TvProgramMode, tv->TvProgramMode);
-    InstallTv(&ops.TvProgramCurrentMode, tv->TvProgramCurrentMode);
-    InstallTv(&ops.TvProgramStandardOnly, tv->TvProgramStandardOnly);
-    InstallTv(&ops.TvDisableOutput, tv->TvDisableOutput);
-}
-
-}  // namespace
-
 ChipStatus PvkBInstallOpTable(ChipContext* context) {
     if (IsChipError(context->Status)) {
         return context->Status;
@@ -108,7 +67,7 @@ ChipStatus PvkBInstallOpTable(ChipContext* context) {
     ops.RemapApertures = PvkBRemapApertures;
     ops.SetDacOutputMode = PvkBSetDacOutputMode;
     ops.TvSenseConnection = context->Services.Edid->TvSenseConnectionNone;
-    InstallDacSlots(context, false);
+    InstallDacLineSlots(context, false);
     return context->Status;
 }
 
@@ -132,7 +91,7 @@ ChipStatus PvkDInstallOpTable(ChipContext* context) {
     ops.SetPixelClockSource = PvkDSetPixelClockSource;
     ops.SetControlFields = PvkDSetControlFields;
     ops.BoardControl = PvkDBoardControl;
-    InstallDacSlots(context, context->Revision >= 3);
+    InstallDacLineSlots(context, context->Revision >= 3);
     InstallTvSlots(context, true);
     return context->Status;
 }
@@ -156,7 +115,7 @@ ChipStatus PvkHInstallOpTable(ChipContext* context) {
     ops.SetDacOutputMode = PvkHSetDacOutputMode;
     ops.SetPixelClockSource = PvkHSetPixelClockSource;
     ops.BoardControl = PvkHBoardControl;
-    InstallDacSlots(context, false);
+    InstallDacLineSlots(context, false);
     InstallTvSlots(context, false);
     return context->Status;
 }

@@ -1,5 +1,6 @@
 // The bind steps of PvkF: the apertures from its BARs, the probe of the layout-3 BIOS block
 // and the memory, and the operation table with the wiring of bus 0's DDC lines.
+#include "chip/core/SharedOpSlots.h"
 #include "chip/bios/BiosServices.h"
 #include "chip/dac/DacRegs.h"
 #include "chip/memory/MemoryServices.h"
@@ -69,15 +70,6 @@ bool HasLinkedBus0Pins(ChipContext* context) {
     return linked;
 }
 
-// A TV output service into its operation slot; one the TV output does not provide leaves the
-// slot at the default.
-template <typename Slot>
-void InstallTv(Slot* slot, Slot entry) {
-    if (entry != nullptr) {
-        *slot = entry;
-    }
-}
-
 }  // namespace
 
 ChipStatus PvkFMapApertures(ChipContext* context) { return Map(context, false); }
@@ -145,26 +137,8 @@ ChipStatus PvkFInstallOpTable(ChipContext* context) {
     ops.SetDisplayStart = pvkF->PvkFSetDisplayStart;
     ops.SetHeadStartOffset = PvkFSetHeadStartOffset;
 
-    const TvServiceTable* tv = context->Services.Tv;
-    InstallTv(&ops.TvGetModeTiming, tv->TvGetModeTiming);
-    InstallTv(&ops.TvAdjustOutput, tv->TvAdjustOutput);
-    InstallTv(&ops.TvGetPictureSettings, tv->TvGetPictureSettings);
-    InstallTv(&ops.TvSetPictureSettings, tv->TvSetPictureSettings);
-    InstallTv(&ops.TvSetStandard, tv->TvSetStandard);
-    InstallTv(&ops.TvSelectConnector, tv->TvSelectConnector);
-    InstallTv(&ops.TvSenseConnection, tv->TvSenseConnection);
-    InstallTv(&ops.TvProgramMode, tv->TvProgramMode);
-    InstallTv(&ops.TvProgramCurrentMode, tv->TvProgramCurrentMode);
-    InstallTv(&ops.TvProgramStandardOnly, tv->TvProgramStandardOnly);
-    InstallTv(&ops.TvDisableOutput, tv->TvDisableOutput);
-
-    const DacServiceTable* dac = context->Services.Dac;
-    ops.SetI2cClockLine = dac->SetI2cClockLine;
-    ops.SetI2cDataLine = dac->SetI2cDataLine;
-    ops.GetI2cBusSpeed = dac->GetI2cBusSpeed;
-    ops.SenseMonitor = dac->SenseMonitorLoad;
-    ops.GetI2cClockLine = linked ? dac->GetI2cClockLineAlt : dac->GetI2cClockLine;
-    ops.GetI2cDataLine = linked ? dac->GetI2cDataLineAlt : dac->GetI2cDataLine;
+    InstallTvSlots(context, true);
+    InstallDacLineSlots(context, linked);
 
     ops.ReadMonitorEdid = PvkFReadMonitorEdid;
     ops.InitBoardPeripherals = PvkFInitBoardPeripherals;

@@ -1,6 +1,7 @@
 // The bind steps of PvkG and PvkJ: the apertures from their BARs, the probe of the BIOS
 // parameters with the clock limits of both heads and the memory class, and the operation
 // table.
+#include "chip/core/SharedOpSlots.h"
 #include "chip/bios/BiosServices.h"
 #include "chip/core/ChipContext.h"
 #include "chip/platform/ApertureRegs.h"
@@ -168,7 +169,6 @@ ChipStatus PvkGInstallOpTable(ChipContext* context) {
     }
     ChipOpTable& ops = context->Ops;
     const PvkGServiceTable& pvkG = PvkG(context);
-    const DacServiceTable* dac = context->Services.Dac;
     const TvServiceTable* tv = context->Services.Tv;
     ops.PowerControl = pvkG.PvkGPowerControl;
     ops.CheckModeMemory = pvkG.PvkGCheckModeMemory;
@@ -188,12 +188,7 @@ ChipStatus PvkGInstallOpTable(ChipContext* context) {
     ops.TvSetStandard = pvkG.PvkGTvSetStandard;
     ops.TvSelectConnector = pvkG.PvkGTvSelectConnector;
     ops.TvSenseConnection = pvkG.PvkGTvSenseConnection;
-    ops.SetI2cClockLine = dac->SetI2cClockLine;
-    ops.GetI2cClockLine = dac->GetI2cClockLine;
-    ops.SetI2cDataLine = dac->SetI2cDataLine;
-    ops.GetI2cDataLine = dac->GetI2cDataLine;
-    ops.GetI2cBusSpeed = dac->GetI2cBusSpeed;
-    ops.SenseMonitor = dac->SenseMonitorLoad;
+    InstallDacLineSlots(context, false);
     ops.ReadMonitorEdid = pvkG.PvkGReadMonitorEdid;
     ops.InitBoardPeripherals = pvkG.PvkGInitBoardPeripherals;
     ops.EnterNativeMode = pvkG.PvkGEnterNativeMode;
