@@ -1,7 +1,7 @@
 // The operation tables of PvkB, PvkD and PvkH, and the per-chip values their shared
 // operations run with.
-#include "chip/core/SharedOpSlots.h"
 #include "chip/core/ChipContext.h"
+#include "chip/core/SharedOpSlots.h"
 #include "chip/modeset/ClassicMode.h"
 #include "chip/variants/pvkbdh/ClassicChipValues.h"
 #include "chip/variants/pvkbdh/PvkBdhOps.h"

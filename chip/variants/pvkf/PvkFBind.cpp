@@ -1,7 +1,7 @@
 // The bind steps of PvkF: the apertures from its BARs, the probe of the layout-3 BIOS block
 // and the memory, and the operation table with the wiring of bus 0's DDC lines.
-#include "chip/core/SharedOpSlots.h"
 #include "chip/bios/BiosServices.h"
+#include "chip/core/SharedOpSlots.h"
 #include "chip/dac/DacRegs.h"
 #include "chip/memory/MemoryServices.h"
 #include "chip/platform/RegAccess.h"

@@ -1,9 +1,9 @@
 // The VGA's indexed registers, read-modify-write of registers and DAC, and the integrated
 // encoder's registers, as the PvkG set reads and writes them.
 #include "chip/core/ChipContext.h"
-#include "chip/platform/RegAccess.h"
 #include "chip/platform/ApertureRegs.h"
 #include "chip/platform/PlatformAccess.h"
+#include "chip/platform/RegAccess.h"
 #include "chip/variants/pvkg/PvkGOps.h"
 #include "chip/variants/pvkg/PvkGServiceTable.h"
 

@@ -1,9 +1,9 @@
 // The bind steps of PvkG and PvkJ: the apertures from their BARs, the probe of the BIOS
 // parameters with the clock limits of both heads and the memory class, and the operation
 // table.
-#include "chip/core/SharedOpSlots.h"
 #include "chip/bios/BiosServices.h"
 #include "chip/core/ChipContext.h"
+#include "chip/core/SharedOpSlots.h"
 #include "chip/platform/ApertureRegs.h"
 #include "chip/platform/PlatformAccess.h"
 #include "chip/variants/pvkg/PvkGOps.h"
