@@ -10,14 +10,6 @@
 namespace chiptest {
 namespace {
 
-std::array<uint8_t, 128> g_bios{};
-
-ChipStatus ReadTestBlock(ChipContext* context, uint32_t* version) {
-    std::memcpy(context->BiosParams, g_bios.data(), g_bios.size());
-    *version = 0;
-    return context->Status;
-}
-
 }  // namespace
 
 void ClassicChipTest::SetUp() {
@@ -48,12 +40,7 @@ ChipContext& ClassicChipTest::Init(const ClassicBoard& spec, ChipStatus* initSta
         SetConfig(dword.offset, dword.value);
     }
     SetConfig(kPciOption, spec.option);
-    EXPECT_NE(QorTestMapPhysical(identity.registerPhysical, SimBoard::kRegisterApertureSize,
-                                 nullptr),
-              nullptr);
-    EXPECT_NE(QorTestMapPhysical(identity.frameBufferPhysical, identity.frameBufferSize,
-                                 nullptr),
-              nullptr);
+    EXPECT_TRUE(MapPhysicalRanges(identity));
 
     board_ = std::make_unique<SimBoard>(identity, VirtualNow);
     SetCurrentBoard(board_.get());
@@ -70,8 +57,7 @@ ChipContext& ClassicChipTest::Init(const ClassicBoard& spec, ChipStatus* initSta
     engine_ = std::make_unique<standin::boards::SimEngineStatus>(*board_);
     board_->SetRetrace(4, 1);
 
-    g_bios = spec.bios;
-    g_boardServices.ReadBiosParameterBlock = ReadTestBlock;
+    UseBiosBlock(spec.bios);
     ChipContext tables{};
     InstallSimulatedAccessors(&tables);
 

@@ -10,14 +10,7 @@
 namespace chiptest {
 namespace {
 
-std::array<uint8_t, 128> g_bios{};
 standin::boards::SimPvkF* g_model = nullptr;
-
-ChipStatus ReadTestBlock(ChipContext* context, uint32_t* version) {
-    std::copy(g_bios.begin(), g_bios.end(), context->BiosParams);
-    *version = 3;
-    return context->Status;
-}
 
 ChipStatus WriteDwordSeen(ChipContext* context, uint32_t offset, uint32_t value) {
     const ChipStatus status = PciConfigWriteDword(context, offset, value);
@@ -92,11 +85,7 @@ ChipContext& PvkFTest::Init(const PvkFSpec& spec) {
     SetConfig(0x0C, 0x20u << 8);  // the BIOS's latency
     SetConfig(kPciOption, spec.option);
     SetConfig(0xF4, spec.straps);
-    EXPECT_NE(QorTestMapPhysical(identity.registerPhysical, SimBoard::kRegisterApertureSize,
-                                 nullptr),
-              nullptr);
-    EXPECT_NE(QorTestMapPhysical(identity.frameBufferPhysical, identity.frameBufferSize, nullptr),
-              nullptr);
+    EXPECT_TRUE(MapPhysicalRanges(identity));
     board_ = std::make_unique<SimBoard>(identity, VirtualNow);
     SetCurrentBoard(board_.get());
     engine_ = std::make_unique<standin::boards::SimEngineStatus>(*board_);
@@ -104,20 +93,13 @@ ChipContext& PvkFTest::Init(const PvkFSpec& spec) {
     const uint16_t device = identity.device;
     pvkF_ = std::make_unique<standin::boards::SimPvkF>(
         *board_,
-        [device](uint32_t offset) {
-            unsigned long value = 0;
-            QorTestPciGetConfig(kMaker, device, 0, static_cast<long>(offset / 4), &value);
-            return static_cast<uint32_t>(value);
-        },
-        [device](uint32_t offset, uint32_t value) {
-            QorTestPciSetConfig(kMaker, device, 0, static_cast<long>(offset / 4), value);
-        });
+        [device](uint32_t offset) { return PciConfigDword(device, offset); },
+        [device](uint32_t offset, uint32_t value) { SetPciConfigDword(device, offset, value); });
     pvkF_->SetMemoryAnswer(spec.memoryAnswer, 1);
     crtc2_ = std::make_unique<standin::boards::SimCrtc2>(*board_);
     g_model = pvkF_.get();
 
-    g_bios = spec.bios;
-    g_boardServices.ReadBiosParameterBlock = ReadTestBlock;
+    UseBiosBlock(spec.bios);
     ChipContext tables{};
     InstallSimulatedAccessors(&tables);
     g_platformServices.PciConfigWriteDword = WriteDwordSeen;

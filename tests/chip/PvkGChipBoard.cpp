@@ -8,14 +8,6 @@
 namespace chiptest {
 namespace {
 
-std::array<uint8_t, 128> g_bios{};
-
-ChipStatus ReadTestBlock(ChipContext* context, uint32_t* version) {
-    std::memcpy(context->BiosParams, g_bios.data(), g_bios.size());
-    *version = 0;
-    return context->Status;
-}
-
 constexpr uint32_t kMB = 1u << 20;
 
 }  // namespace
@@ -73,11 +65,7 @@ ChipContext& PvkGChipTest::Init(const PvkGBoardSpec& spec, ChipStatus* initStatu
     identity.frameBufferSize = 32 * kMB;
     device_ = identity.device;
     EXPECT_TRUE(AddToPciBus(identity));
-    EXPECT_NE(QorTestMapPhysical(identity.registerPhysical, SimBoard::kRegisterApertureSize,
-                                 nullptr),
-              nullptr);
-    EXPECT_NE(QorTestMapPhysical(identity.frameBufferPhysical, identity.frameBufferSize, nullptr),
-              nullptr);
+    EXPECT_TRUE(MapPhysicalRanges(identity));
     board_ = std::make_unique<SimBoard>(identity, VirtualNow);
     SetCurrentBoard(board_.get());
     dac_ = std::make_unique<standin::boards::SimPvkGDac>(*board_);
@@ -85,8 +73,7 @@ ChipContext& PvkGChipTest::Init(const PvkGBoardSpec& spec, ChipStatus* initStatu
     crtc2_ = std::make_unique<standin::boards::SimCrtc2>(*board_);
     board_->SetRetrace(4, 1);
 
-    g_bios = spec.bios;
-    g_boardServices.ReadBiosParameterBlock = ReadTestBlock;
+    UseBiosBlock(spec.bios);
     ChipContext tables{};
     InstallSimulatedAccessors(&tables);
 

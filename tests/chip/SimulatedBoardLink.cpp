@@ -1,5 +1,7 @@
 #include "SimulatedBoardLink.h"
 
+#include <algorithm>
+
 #include "chip/core/ServiceTables.h"
 #include "chip/i2c/I2cLines.h"
 #include "chip/platform/PlatformAccess.h"
@@ -80,6 +82,30 @@ bool AddToPciBus(const BoardIdentity& identity) {
     return QorTestPciAddDevice(&device) >= 0;
 }
 
+namespace {
+
+std::array<uint8_t, 128> g_biosBlock{};
+
+ChipStatus ReadBiosBlock(ChipContext* context, uint32_t* version) {
+    std::copy(g_biosBlock.begin(), g_biosBlock.end(), context->BiosParams);
+    *version = 0;
+    return context->Status;
+}
+
+}  // namespace
+
+bool MapPhysicalRanges(const BoardIdentity& identity) {
+    return QorTestMapPhysical(identity.registerPhysical, SimBoard::kRegisterApertureSize,
+                              nullptr) != nullptr &&
+           QorTestMapPhysical(identity.frameBufferPhysical, identity.frameBufferSize,
+                              nullptr) != nullptr;
+}
+
+void UseBiosBlock(const std::array<uint8_t, 128>& block) {
+    g_biosBlock = block;
+    g_boardServices.ReadBiosParameterBlock = ReadBiosBlock;
+}
+
 uint32_t PciConfigDword(uint32_t device, uint32_t offset) {
     unsigned long value = 0;
     QorTestPciGetConfig(kMaker, static_cast<long>(device), 0, static_cast<long>(offset / 4),
@@ -150,10 +176,7 @@ void InstallDacLines(ChipContext* context) {
 }
 
 bool MapBoard(ChipContext* context, const BoardIdentity& identity) {
-    return QorTestMapPhysical(identity.registerPhysical, SimBoard::kRegisterApertureSize,
-                              nullptr) != nullptr &&
-           QorTestMapPhysical(identity.frameBufferPhysical, identity.frameBufferSize,
-                              nullptr) != nullptr &&
+    return MapPhysicalRanges(identity) &&
            MapRegisterAperture(context, identity.registerPhysical,
                                SimBoard::kRegisterApertureSize) == kChipOk &&
            MapFrameBuffer(context, identity.frameBufferPhysical, identity.frameBufferSize) ==

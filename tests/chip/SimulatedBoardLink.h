@@ -3,6 +3,7 @@
 // accessors in platform slots 6-9 and 12-15, and the service tables saved and restored.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,11 @@ BoardIdentity Identity(uint32_t device, uint8_t revision = 0, uint32_t classCode
 
 // Puts the identity's device on the stand-in core's PCI bus; false when it would not go.
 bool AddToPciBus(const BoardIdentity& identity);
+// The identity's register aperture and frame buffer made known to the core's physical map, as
+// the board's own memory; false when one would not map.
+bool MapPhysicalRanges(const BoardIdentity& identity);
+// The board-service slot that reads the BIOS parameter block answers `block` (version 0).
+void UseBiosBlock(const std::array<uint8_t, 128>& block);
 // A configuration dword of the maker's device (instance 0) on that bus, by byte offset.
 uint32_t PciConfigDword(uint32_t device, uint32_t offset);
 void SetPciConfigDword(uint32_t device, uint32_t offset, uint32_t value);
