@@ -398,6 +398,9 @@ void DisplayWindow::ApplyUpdateRule() {
 }
 
 HWND DisplayWindow::OuterWindow() const {
+    if (topLevelWindow_ != nullptr && mdiFrameByStyle_ != 0) {
+        return topLevelWindow_;
+    }
     return frameWindow_ != nullptr ? frameWindow_ : window_;
 }
 

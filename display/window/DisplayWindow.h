@@ -235,6 +235,12 @@ public:
     void SetPalettePriority(HWND topLevel, HWND activeFrame);
     void RealizePaletteOn(HWND window);
     void ReportIconicChange(HWND window, long type, long mode);
+    // Whether the children of `parent` reach outside the area (`rect` when no window is
+    // given, else WorkArea; `window` itself counted at `rect`), so that it shows a horizontal
+    // and a vertical scroll bar; and what the MDI client's real scroll bars tell of that.
+    void TestChildWindowOverlap(HWND parent, HWND window, const RECT* rect, long* horizontal,
+                                long* vertical);
+    void ReportMdiClientScrollBars(HWND client);
     void OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam, LPARAM& lParam,
                           WNDPROC& slot, LRESULT& result);
     void OnHookMDIFrameMessage(HWND window, UINT& message, WPARAM& wParam, LPARAM& lParam,
@@ -563,6 +569,13 @@ HMODULE DriverResourceModule();
 DisplayWindow* FindDisplayUsingWindow(HWND window);
 DisplayWindow* FindDisplayByControl(HWND topLevel, long code, long reference, long mask,
                                     long operation);
+// Among the displays of the top-level window whose Ctl3053 passes the test, the most recently
+// (which 0) or the least recently (1) activated; null when none. Only code 3053.
+DisplayWindow* FindDisplayByOrder(HWND topLevel, long code, long reference, long which,
+                                  long mask, long operation);
+// The union of the displays' regions of interest (kind 0), window rectangles (1) or client
+// areas (2), each moved to (0, 0) first when asked; empty when the window has no display.
+void UnionDisplayRects(HWND topLevel, RECT* result, long kind, long toOrigin);
 void BroadcastIconicChange(HWND topLevel, long type, long mode);
 void BroadcastImageRect(HWND topLevel);
 void BroadcastWindowOrigin(HWND topLevel);

@@ -190,8 +190,38 @@ void DisplayWindow::UpdateFrameGeometry(HWND container, HWND top, HWND frame) {
         frameWindowRect_ = desktop;
         return;
     }
-    // User windows, which bring the other cases, are not shown in yet.
-    workArea_ = desktop;
+    const bool separate = container != nullptr &&
+                          (container != top || (frame != nullptr && frame != top));
+    if (container != nullptr && top != nullptr) {
+        // The container's client area, with the room of its own scroll bars, on the screen.
+        RECT k = {0, 0, 0, 0};
+        GetClientRect(container, &k);
+        const LONG style = GetWindowLongA(container, GWL_STYLE);
+        if ((style & WS_HSCROLL) != 0) {
+            k.bottom += hScrollHeight_ + 1;
+        }
+        if ((style & WS_VSCROLL) != 0) {
+            k.right += vScrollWidth_ + 1;
+        }
+        MapWindowPoints(container, nullptr, reinterpret_cast<POINT*>(&k), 2);
+        boundsWindow_ = top;
+        GetWindowRect(top, &boundsWindowRect_);
+        workArea_ = separate ? k : desktop;
+    } else if (top != nullptr) {
+        boundsWindow_ = top;
+        GetWindowRect(top, &boundsWindowRect_);
+        workArea_ = desktop;
+    } else {
+        workArea_ = desktop;
+    }
+    if (frame != nullptr) {
+        RECT client = {0, 0, 0, 0};
+        GetClientRect(frame, &client);
+        MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        frameClientRect_ = client;
+        frameWindowCopy_ = frame;
+        GetWindowRect(frame, &frameWindowRect_);
+    }
 }
 
 void DisplayWindow::UpdateWindowOrigin() {
@@ -209,6 +239,11 @@ void DisplayWindow::UpdateWindowOrigin() {
 
 void DisplayWindow::ConstrainWindowRect(const RECT* proposed, long mode, POINT* offset,
                                         RECT* margins) {
+    // A display in a frame of its own (an MDI child) is placed by that frame.
+    const bool framed = frameWindow_ != nullptr && frameWindow_ != window_;
+    const RECT current = framed ? frameWindowRect_
+                                : RECT{windowX_, windowY_, windowX_ + windowWidth_,
+                                       windowY_ + windowHeight_};
     RECT r;
     if ((mode & 0xFFFF) == 1) {
         POINT corner = {roiX_ - scrollX_ - panX_, roiY_ - scrollY_ - panY_};
@@ -217,25 +252,45 @@ void DisplayWindow::ConstrainWindowRect(const RECT* proposed, long mode, POINT* 
         }
         r = RECT{corner.x, corner.y, corner.x + roiWidth_, corner.y + roiHeight_};
         if (proposed != nullptr) {
-            OffsetRect(&r, proposed->left - windowX_, proposed->top - windowY_);
+            OffsetRect(&r, proposed->left - current.left, proposed->top - current.top);
         }
-    } else if (proposed != nullptr) {
-        r = *proposed;
     } else {
-        r = RECT{windowX_, windowY_, windowX_ + windowWidth_, windowY_ + windowHeight_};
+        r = proposed != nullptr ? *proposed : current;
     }
     const long width = r.right - r.left;
     const long height = r.bottom - r.top;
     const long left = std::max(std::min(r.left, workArea_.right - width), workArea_.left);
     const long top = std::max(std::min(r.top, workArea_.bottom - height), workArea_.top);
+    POINT shift = {left - r.left, top - r.top};
+    long hb = 0;
+    long vb = 0;
+    if (topLevelWindow_ != nullptr && topLevelWindow_ != window_) {
+        // The container's scroll bars, as the moved window would need them, take their room.
+        RECT q = proposed != nullptr ? *proposed : current;
+        OffsetRect(&q, shift.x, shift.y);
+        TestChildWindowOverlap(containerWindow_, frameWindow_, &q, &hb, &vb);
+        ReportMdiClientScrollBars(containerWindow_);
+        if (hb != 0) {
+            const long e = top + height + hScrollHeight_ + 1 - workArea_.bottom;
+            if (e > 0) {
+                shift.y += top - workArea_.top < e ? workArea_.top - top : -e;
+            }
+        }
+        if (vb != 0) {
+            const long e = left + width + vScrollWidth_ + 1 - workArea_.right;
+            if (e > 0) {
+                shift.x += left - workArea_.left < e ? workArea_.left - left : -e;
+            }
+        }
+    }
     if (offset != nullptr) {
-        offset->x = left - r.left;
-        offset->y = top - r.top;
+        *offset = shift;
     }
     if (margins != nullptr) {
-        OffsetRect(&r, left - r.left, top - r.top);
+        OffsetRect(&r, shift.x, shift.y);
         *margins = RECT{r.left - workArea_.left, r.top - workArea_.top,
-                        workArea_.right - r.right, workArea_.bottom - r.bottom};
+                        workArea_.right - (vScrollWidth_ + 1) * vb - r.right,
+                        workArea_.bottom - (hScrollHeight_ + 1) * hb - r.bottom};
     }
 }
 

@@ -6,6 +6,7 @@
 #include "display/DisplayFixture.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -226,6 +227,16 @@ protected:
     }
     long Control(long display, long item, long value) {
         return commands_.ControlDisplay(local_, display, item, value);
+    }
+    // The region of interest (remote function 0x6007).
+    int32_t Roi(long display, long x, long y, long width, long height) {
+        qor::Packet700 packet(0x6007, 5, static_cast<uint32_t>(local_));
+        packet.PutId(0, display);
+        packet.PutInt(1, x);
+        packet.PutInt(2, y);
+        packet.PutInt(3, width);
+        packet.PutInt(4, height);
+        return commands_.Send(packet) ? packet.Status() : -1;
     }
     int32_t HookFunction(long display, long type, void(WINAPI* function)(void*, void*), void* data) {
         qor::Packet700 packet(0x040B, 5, static_cast<uint32_t>(local_));
@@ -666,3 +677,163 @@ TEST_F(DisplayUserWindowTest, AHookFreeingItsDisplayInsideHookWndProcDefersTheMo
 }
 
 }  // namespace
+
+namespace {
+
+POINT ClientOrigin(HWND window) {
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    return origin;
+}
+
+SIZE WindowSize(HWND window) {
+    RECT r = {0, 0, 0, 0};
+    GetWindowRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+
+}  // namespace
+
+TEST_F(DisplayUserWindowTest, AUserWindowKeepsItsRegionOfInterestOnTheScreenAndItsStepGrid) {
+    HWND user = UserWindow();
+    const long display = Display();
+    ASSERT_EQ(1, Control(display, 3056, -9997));
+    ASSERT_EQ(1, SelectIn(display, buffer_, user));
+    ASSERT_EQ(1, Roi(display, 0, 0, 64, 48));
+    const long screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const long screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    // Where the window is asked to go, and where its client origin (the image's corner) ends.
+    struct Case {
+        int x, y;
+        long clientX, clientY;
+    };
+    const Case cases[] = {
+        {-300, 40, 0, -1},
+        {40, -300, -1, 0},
+        {static_cast<int>(screenWidth) - 10, 40, screenWidth - 64, -1},
+        {40, static_cast<int>(screenHeight) - 10, -1, screenHeight - 48},
+    };
+    for (const Case& c : cases) {
+        SetWindowPos(user, nullptr, c.x, c.y, 0, 0, kMoveOnly);
+        Pump(20);
+        const POINT origin = ClientOrigin(user);
+        if (c.clientX >= 0) {
+            EXPECT_EQ(c.clientX, origin.x) << c.x << "," << c.y;
+        }
+        if (c.clientY >= 0) {
+            EXPECT_EQ(c.clientY, origin.y) << c.x << "," << c.y;
+        }
+    }
+    // Without the region kept visible, a window may leave the screen.
+    ASSERT_EQ(1, Control(display, 3056, -9999));
+    SetWindowPos(user, nullptr, -300, 40, 0, 0, kMoveOnly);
+    EXPECT_GT(0, ClientOrigin(user).x);
+
+    // On a grid of 8 the client origin lands on a multiple of 8 wherever the window is asked
+    // to go.
+    ASSERT_EQ(1, Control(display, 3075, 8));
+    ASSERT_EQ(1, Control(display, 3076, 8));
+    for (const POINT& to : {POINT{13, 17}, POINT{101, 58}, POINT{250, 3}}) {
+        SetWindowPos(user, nullptr, to.x, to.y, 0, 0, kMoveOnly);
+        Pump(20);
+        const POINT origin = ClientOrigin(user);
+        EXPECT_EQ(0, origin.x % 8) << to.x;
+        EXPECT_EQ(0, origin.y % 8) << to.y;
+        RECT r;
+        GetWindowRect(user, &r);
+        EXPECT_LE(std::abs(r.left - to.x), 8) << to.x;
+    }
+    // Control 3061 = -9999 keeps the window where it is.
+    ASSERT_EQ(1, Control(display, 3061, -9999));
+    RECT before;
+    GetWindowRect(user, &before);
+    SetWindowPos(user, nullptr, before.left + 40, before.top + 40, 0, 0, kMoveOnly);
+    RECT after;
+    GetWindowRect(user, &after);
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top, after.top);
+
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    DestroyWindow(user);
+}
+
+TEST_F(DisplayUserWindowTest, AnMdiChildMovedToTheTopStaysBelowTheDisplayKeptOnTop) {
+    Mdi mdi;
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, mdi.user));
+    constexpr UINT kZOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    // Not kept on top: the second child goes to the top.
+    SetWindowPos(mdi.child2, HWND_TOP, 0, 0, 0, 0, kZOnly);
+    EXPECT_EQ(mdi.child2, GetWindow(mdi.client, GW_CHILD));
+    // Kept on top: its frame comes first, and the second child goes just below it.
+    ASSERT_EQ(1, Control(display, 3053, -9999));
+    EXPECT_EQ(mdi.child1, GetWindow(mdi.client, GW_CHILD));
+    SetWindowPos(mdi.child2, HWND_TOP, 0, 0, 0, 0, kZOnly);
+    EXPECT_EQ(mdi.child1, GetWindow(mdi.client, GW_CHILD));
+    EXPECT_EQ(mdi.child2, GetWindow(mdi.child1, GW_HWNDNEXT));
+
+    ASSERT_EQ(1, Control(display, 3053, -9997));
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}
+
+TEST_F(DisplayUserWindowTest, TheTopLevelWindowStaysLargeEnoughForTheRegionOfInterestAndOnTheScreen) {
+    long library = 0;
+    const long big = Buffer(1, 400, 300, test::kImage | test::kBottomUp, &library);
+    Mdi mdi;
+    const long display = Display();
+    ASSERT_EQ(1, Control(display, 3056, -9997));
+    ASSERT_EQ(1, SelectIn(display, big, mdi.user));
+    ASSERT_EQ(1, Roi(display, 0, 0, 360, 280));
+    Pump(20);
+    // The room around the MDI client's area, as the display knows it.
+    const SIZE frame = WindowSize(mdi.frame);
+    RECT client;
+    GetClientRect(mdi.client, &client);
+    const long extraWidth = frame.cx - client.right;
+    const long extraHeight = frame.cy - client.bottom;
+
+    SetWindowPos(mdi.frame, nullptr, 0, 0, 150, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(20);
+    SIZE now = WindowSize(mdi.frame);
+    EXPECT_EQ(360 + extraWidth, now.cx);
+    EXPECT_EQ(280 + extraHeight, now.cy);
+
+    const long screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    SetWindowPos(mdi.frame, nullptr, static_cast<int>(screenWidth) - 50, -40, 0, 0, kMoveOnly);
+    Pump(20);
+    RECT placed;
+    GetWindowRect(mdi.frame, &placed);
+    EXPECT_EQ(screenWidth, placed.right);
+    EXPECT_EQ(0, placed.top);
+
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    CoreBufFree(library);
+}
+
+TEST_F(DisplayUserWindowTest, TheMdiClientsScrollBarsTellTheDisplaysToKeepTheirRoom) {
+    Mdi mdi;
+    const long display = Display();
+    ASSERT_EQ(1, SelectIn(display, buffer_, mdi.user));
+    EXPECT_EQ(-9999, Inquire(display, 3054)) << "a user window starts without the room";
+    // A child moved out of the client: while the client shows no scroll bars, the displays
+    // keep no room for them; once it shows them, the next change tells the displays so.
+    RECT client;
+    GetClientRect(mdi.client, &client);
+    SetWindowPos(mdi.child2, nullptr, client.right - 40, 20, 0, 0, kMoveOnly);
+    SetWindowPos(mdi.child2, nullptr, client.right - 50, 20, 0, 0, kMoveOnly);
+    Pump(20);
+    EXPECT_EQ(-9999, Inquire(display, 3054));
+    ShowScrollBar(mdi.client, SB_BOTH, TRUE);
+    ASSERT_NE(0, GetWindowLongA(mdi.client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+    SetWindowPos(mdi.child2, nullptr, client.right - 60, 20, 0, 0, kMoveOnly);
+    Pump(20);
+    EXPECT_EQ(-9997, Inquire(display, 3054));
+
+    ASSERT_EQ(1, Select(display, 0));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+}

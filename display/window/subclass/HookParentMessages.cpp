@@ -1,9 +1,12 @@
 // What the displays of one top-level window do with the messages of that window and of their
 // MDI client: following moves and sizes, activation, system commands, palettes, the client's
 // scrolling and the MDI children it makes.
+#include <algorithm>
+
 #include "command/FunctionCodes.h"
 #include "display/window/DisplayList.h"
 #include "display/window/DisplayWindow.h"
+#include "display/window/geometry/StepGrid.h"
 
 namespace {
 
@@ -34,6 +37,63 @@ void LimitPosition(HWND top, WINDOWPOS* pos) {
         if (free != nullptr && free == FindDisplayByControl(top, 102, 0, -1, 2)) {
             pos->flags |= SWP_NOSIZE;
         }
+    }
+}
+
+// The top-level window kept large enough for the displays' regions of interest, with the
+// room of the MDI client's scroll bars, and kept on the screen.
+void KeepRoisInside(DisplayWindow& d, HWND top, WINDOWPOS* pos) {
+    RECT now;
+    if (!GetWindowRect(d.topLevelWindow_, &now)) {
+        return;
+    }
+    const long extraWidth = (now.right - now.left) - (d.workArea_.right - d.workArea_.left);
+    const long extraHeight = (now.bottom - now.top) - (d.workArea_.bottom - d.workArea_.top);
+    if ((pos->flags & SWP_NOMOVE) != 0) {
+        pos->x = now.left;
+        pos->y = now.top;
+    }
+    if ((pos->flags & SWP_NOSIZE) != 0) {
+        pos->cx = now.right - now.left;
+        pos->cy = now.bottom - now.top;
+    }
+    RECT rois = {0, 0, 0, 0};
+    UnionDisplayRects(top, &rois, 0, 1);
+    long width = std::max<long>(pos->cx - extraWidth, rois.right);
+    long height = std::max<long>(pos->cy - extraHeight, rois.bottom);
+    POINT origin = {0, 0};
+    ClientToScreen(d.topLevelWindow_, &origin);
+    const RECT inner = {origin.x, origin.y, origin.x + width, origin.y + height};
+    long horizontal = 0;
+    long vertical = 0;
+    d.TestChildWindowOverlap(d.containerWindow_, nullptr, &inner, &horizontal, &vertical);
+    d.ReportMdiClientScrollBars(d.containerWindow_);
+    if (vertical != 0) {
+        width = std::max(width, rois.right + d.vScrollWidth_ + 1);
+    }
+    if (horizontal != 0) {
+        height = std::max(height, rois.bottom + d.hScrollHeight_ + 1);
+    }
+    if (width + extraWidth != pos->cx || height + extraHeight != pos->cy) {
+        pos->cx = static_cast<int>(width + extraWidth);
+        pos->cy = static_cast<int>(height + extraHeight);
+        pos->flags &= ~SWP_NOSIZE;
+    }
+    if (pos->x + pos->cx > d.screenWidth_) {
+        pos->x = static_cast<int>(d.screenWidth_ - pos->cx);
+        pos->flags &= ~SWP_NOMOVE;
+    }
+    if (pos->x < 0) {
+        pos->x = 0;
+        pos->flags &= ~SWP_NOMOVE;
+    }
+    if (pos->y + pos->cy > d.screenHeight_) {
+        pos->y = static_cast<int>(d.screenHeight_ - pos->cy);
+        pos->flags &= ~SWP_NOMOVE;
+    }
+    if (pos->y < 0) {
+        pos->y = 0;
+        pos->flags &= ~SWP_NOMOVE;
     }
 }
 
@@ -104,9 +164,38 @@ void DisplayWindow::OnHookParentWndMessage(HWND window, UINT& message, WPARAM& w
         BroadcastHookEvent(window, number, kAfter, value);
         return;
     }
-    case WM_WINDOWPOSCHANGING:
-        LimitPosition(window, reinterpret_cast<WINDOWPOS*>(lParam));
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos == nullptr) {
+            return;
+        }
+        if (Any(window, 3056, -9997)) {
+            KeepRoisInside(*this, window, pos);
+        }
+        LimitPosition(window, pos);
+        if ((pos->flags & SWP_NOMOVE) == 0 && ctl3061_ == -9997) {
+            // No margins here: the whole window moves, the grid is kept on either side.
+            long x = pos->x;
+            long y = pos->y;
+            AlignToStepGrid(&x, 1, clientScreenX_ - boundsWindowRect_.left + x, alignStepX_,
+                            &alignAdjustX_, nullptr);
+            AlignToStepGrid(&y, 2, clientScreenY_ - boundsWindowRect_.top + y, alignStepY_,
+                            &alignAdjustY_, nullptr);
+            pos->x = static_cast<int>(x);
+            pos->y = static_cast<int>(y);
+        }
+        const RECT& bounds = boundsWindowRect_;
+        const bool fixed = Any(window, 3061, -9999);
+        const bool still = fixed || (pos->flags & SWP_NOMOVE) != 0 ||
+                           (pos->x == bounds.left && pos->y == bounds.top);
+        const bool sameSize = Any(window, 3052, -9999) || (pos->flags & SWP_NOSIZE) != 0 ||
+                              (pos->cx == bounds.right - bounds.left &&
+                               pos->cy == bounds.bottom - bounds.top);
+        if ((!still || !sameSize) && posChangeEvents_ == -9997 && inSysCommand_ == 0) {
+            BroadcastIconicChange(window, kBefore, 0);
+        }
         return;
+    }
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (Any(window, 3056, -9997)) {
@@ -195,6 +284,7 @@ void DisplayWindow::OnHookMDIClientMessage(HWND window, UINT& message, WPARAM& w
             CallNow(slot, result, window, message, wParam, lParam);
             const bool both = (pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE);
             if (!both || (pos->flags & SWP_FRAMECHANGED) != 0) {
+                ReportMdiClientScrollBars(window);
                 BroadcastImageRect(top);
                 if (inSysCommand_ == 0) {
                     BroadcastIconicChange(top, kAfter, 0);

@@ -4,6 +4,7 @@
 #include "command/FunctionCodes.h"
 #include "display/window/DisplayList.h"
 #include "display/window/DisplayWindow.h"
+#include "display/window/geometry/StepGrid.h"
 #include "display/window/tracking/SysHook.h"
 
 namespace {
@@ -17,6 +18,76 @@ void CallNow(WNDPROC& slot, LRESULT& result, HWND window, UINT message, WPARAM w
         result = DisplayWindow::CallOriginalWndProc(slot, window, message, wParam, lParam);
         slot = nullptr;
     }
+}
+
+constexpr UINT kNoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
+
+// A window of the same top-level window whose display is kept on top (control 3053) stays
+// above this one: the move goes just below it, or to the top when it is this display's own.
+// `checkOwn` asks for this display to be shown in an MDI child's frame of its own.
+void KeepBelowTopDisplay(DisplayWindow& d, WINDOWPOS* pos, bool checkOwn) {
+    if ((pos->flags & SWP_NOZORDER) != 0) {
+        return;
+    }
+    DisplayWindow* top = FindDisplayByOrder(d.topLevelWindow_, 3053, -9999, 0, -1, 2);
+    if (top == nullptr ||
+        (checkOwn && (d.window_ != d.frameWindow_ || d.window_ == d.topLevelWindow_))) {
+        return;
+    }
+    const HWND mine = d.OuterWindow();
+    const HWND theirs = top->OuterWindow();
+    if (mine == theirs) {
+        pos->hwndInsertAfter = HWND_TOP;
+    } else if (theirs != nullptr && theirs != pos->hwnd &&
+               GetParent(theirs) == GetParent(pos->hwnd)) {
+        // Only a sibling can be the window it goes below.
+        pos->hwndInsertAfter = theirs;
+    }
+}
+
+// SWP_NOMOVE and SWP_NOSIZE as the display's controls ask them.
+void LimitOwnPosition(const DisplayWindow& d, WINDOWPOS* pos) {
+    if (d.ctl3061_ == -9999) {
+        pos->flags |= SWP_NOMOVE;
+    }
+    if (d.ctl3052_ == -9999 || (d.ctl3052_ == 0 && d.isMinimized_ == 0)) {
+        pos->flags |= SWP_NOSIZE;
+    }
+}
+
+// Keeps the region of interest inside the work area (the offset is applied only when `apply`)
+// and answers the room left around it, for the alignment.
+RECT ConstrainPosition(DisplayWindow& d, WINDOWPOS* pos, bool apply) {
+    // What SWP_NOMOVE or SWP_NOSIZE leaves out of the WINDOWPOS (Windows passes on the
+    // caller's words there, often 0) is the window's current place.
+    RECT now = {0, 0, 0, 0};
+    GetWindowRect(pos->hwnd, &now);
+    const bool move = (pos->flags & SWP_NOMOVE) == 0;
+    const bool size = (pos->flags & SWP_NOSIZE) == 0;
+    const long left = move ? pos->x + d.workArea_.left : now.left;
+    const long top = move ? pos->y + d.workArea_.top : now.top;
+    RECT rect = {left, top, left + (size ? pos->cx : now.right - now.left),
+                 top + (size ? pos->cy : now.bottom - now.top)};
+    POINT offset = {0, 0};
+    RECT limits = {0, 0, 0, 0};
+    d.ConstrainWindowRect(&rect, 1, &offset, &limits);
+    if (apply) {
+        pos->x += offset.x;
+        pos->y += offset.y;
+    }
+    return limits;
+}
+
+// Puts the client origin on the display's step grid while Windows moves the frame window.
+void AlignPosition(DisplayWindow& d, WINDOWPOS* pos, const RECT& limits) {
+    POINT point = {d.frameWindowRect_.left, d.frameWindowRect_.top};
+    ChildToParentPoints(d.frameWindow_, &point, 1);
+    long x = pos->x;
+    long y = pos->y;
+    AlignToStepGrid(&x, 1, d.clientScreenX_ - point.x + x, d.alignStepX_, &d.alignAdjustX_, &limits);
+    AlignToStepGrid(&y, 2, d.clientScreenY_ + y - point.y, d.alignStepY_, &d.alignAdjustY_, &limits);
+    pos->x = static_cast<int>(x);
+    pos->y = static_cast<int>(y);
 }
 
 }  // namespace
@@ -210,11 +281,28 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
     }
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (ctl3061_ == -9999) {
-            pos->flags |= SWP_NOMOVE;
+        if (pos == nullptr) {
+            return;
         }
-        if (ctl3052_ == -9999 || (ctl3052_ == 0 && isMinimized_ == 0)) {
-            pos->flags |= SWP_NOSIZE;
+        KeepBelowTopDisplay(*this, pos, true);
+        LimitOwnPosition(*this, pos);
+        if ((pos->flags & kNoMoveNoSize) == kNoMoveNoSize) {
+            return;
+        }
+        const bool ownFrame = frameWindow_ == window_;
+        const RECT limits =
+            ConstrainPosition(*this, pos, ownFrame && ctl3056_ == -9997 && layoutBusy_ == 0);
+        if ((pos->flags & SWP_NOMOVE) == 0 && ctl3061_ == -9997 && ownFrame) {
+            AlignPosition(*this, pos, limits);
+        }
+        const bool still = ctl3061_ == -9999 || (pos->flags & SWP_NOMOVE) != 0 ||
+                           (pos->x == windowPosB_.x && pos->y == windowPosB_.y);
+        const bool sameSize = ctl3052_ == -9999 || (pos->flags & SWP_NOSIZE) != 0 ||
+                              (pos->cx == windowPosB_.width && pos->cy == windowPosB_.height);
+        if ((!still || !sameSize) && posChangeEvents_ == -9997 && inSysCommand_ == 0 &&
+            (containerWindow_ != nullptr || frameWindow_ != userWindow_ ||
+             topLevelWindow_ == userWindow_)) {
+            BroadcastIconicChange(topLevelWindow_, kBefore, 0);
         }
         return;
     }
@@ -331,11 +419,26 @@ void DisplayWindow::OnHookMDIFrameMessage(HWND window, UINT& message, WPARAM& wP
         return;
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (ctl3061_ == -9999) {
-            pos->flags |= SWP_NOMOVE;
+        if (pos == nullptr) {
+            return;
         }
-        if (ctl3052_ == -9999 || (ctl3052_ == 0 && isMinimized_ == 0)) {
-            pos->flags |= SWP_NOSIZE;
+        KeepBelowTopDisplay(*this, pos, false);
+        LimitOwnPosition(*this, pos);
+        if ((pos->flags & kNoMoveNoSize) == kNoMoveNoSize) {
+            return;
+        }
+        const RECT limits = ConstrainPosition(*this, pos, ctl3056_ == -9997 && layoutBusy_ == 0);
+        if ((pos->flags & SWP_NOMOVE) == 0 && ctl3061_ == -9997 && mdiFrameByStyle_ == 0) {
+            AlignPosition(*this, pos, limits);
+        }
+        const RECT& frame = frameWindowRect_;
+        const bool still = ctl3061_ == -9999 || (pos->flags & SWP_NOMOVE) != 0 ||
+                           (pos->x == frame.left - workArea_.left && pos->y == frame.top - workArea_.top);
+        const bool sameSize = ctl3052_ == -9999 || (pos->flags & SWP_NOSIZE) != 0 ||
+                              (pos->cx == frame.right - frame.left &&
+                               pos->cy == frame.bottom - frame.top);
+        if ((!still || !sameSize) && posChangeEvents_ == -9997 && inSysCommand_ == 0) {
+            BroadcastIconicChange(topLevelWindow_, kBefore, 0);
         }
         return;
     }

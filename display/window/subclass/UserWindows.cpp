@@ -1,5 +1,6 @@
 // Showing a buffer in a window of the user's application: adopting the window, and the
 // automatic child displays that give every other child of its MDI client the driver's handling.
+#include <algorithm>
 #include <new>
 
 #include "command/CriticalSection.h"
@@ -320,6 +321,131 @@ DisplayWindow* FindDisplayByControl(HWND topLevel, long code, long reference, lo
     // that owns the windows, where a display is not freed under it.
     GiveBack(held, count);
     return found;
+}
+
+DisplayWindow* FindDisplayByOrder(HWND topLevel, long code, long reference, long which,
+                                  long mask, long operation) {
+    if (topLevel == nullptr || code != 3053) {
+        return nullptr;
+    }
+    DisplayWindow* held[kBroadcastRoom];
+    const int count = HoldListedDisplays(
+        [topLevel](const DisplayWindow& d) { return d.topLevelWindow_ == topLevel; }, held,
+        kBroadcastRoom);
+    DisplayWindow* found = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const long value = static_cast<long>(static_cast<int32_t>(held[i]->ctl3053_ & mask));
+        const bool match = operation == 0   ? value > reference
+                           : operation == 1 ? value < reference
+                           : operation == 2 ? value == reference
+                           : operation == 3 ? value != reference
+                                            : false;
+        if (!match) {
+            continue;
+        }
+        // On equal stamps the first found stays.
+        const uint32_t stamp = held[i]->activationStamp_;
+        if (found == nullptr || (which == 0 ? stamp > found->activationStamp_
+                                            : stamp < found->activationStamp_)) {
+            found = held[i];
+        }
+    }
+    // As FindDisplayByControl's: read at once on the thread that owns the windows.
+    GiveBack(held, count);
+    return found;
+}
+
+void UnionDisplayRects(HWND topLevel, RECT* result, long kind, long toOrigin) {
+    if (result == nullptr) {
+        return;
+    }
+    RECT sum = {0, 0, 0, 0};
+    bool any = false;
+    ForEachDisplayOf(topLevel, [&](DisplayWindow& d) {
+        RECT r;
+        if (kind == 0) {
+            r = RECT{d.roiX_, d.roiY_, d.roiX_ + d.roiWidth_, d.roiY_ + d.roiHeight_};
+        } else if (kind == 1) {
+            r = RECT{d.windowX_, d.windowY_, d.windowX_ + d.windowWidth_, d.windowY_ + d.windowHeight_};
+        } else {
+            r = RECT{0, 0, d.clientWidth_, d.clientHeight_};
+        }
+        if (toOrigin != 0) {
+            OffsetRect(&r, -r.left, -r.top);
+        }
+        if (!any) {
+            sum = r;
+            any = true;
+        } else {
+            sum = RECT{std::min(sum.left, r.left), std::min(sum.top, r.top),
+                       std::max(sum.right, r.right), std::max(sum.bottom, r.bottom)};
+        }
+    });
+    *result = sum;
+}
+
+void DisplayWindow::TestChildWindowOverlap(HWND parent, HWND window, const RECT* rect,
+                                           long* horizontal, long* vertical) {
+    long h = 0;
+    long v = 0;
+    RECT area = window == nullptr && rect != nullptr ? *rect : workArea_;
+    // A walk that starts again at every new need ends after at most two restarts; the bound
+    // keeps a parent whose children keep changing from holding the walk.
+    constexpr int kMaxChildren = 4096;
+    if (parent != nullptr) {
+        HWND child = GetWindow(parent, GW_CHILD);
+        for (int seen = 0; child != nullptr && seen < 3 * kMaxChildren; ++seen) {
+            RECT r = {0, 0, 0, 0};
+            bool counted = GetParent(child) == parent &&
+                           (GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY) == 0;
+            if (counted && child == window && rect != nullptr) {
+                r = *rect;
+            } else if (counted) {
+                counted = GetWindowRect(child, &r) != 0;
+            }
+            if (counted) {
+                const bool needH = r.left < area.left ||
+                                   r.right > area.right - (v != 0 ? vScrollWidth_ + 1 : 0);
+                const bool needV = r.top < area.top ||
+                                   r.bottom > area.bottom - (h != 0 ? hScrollHeight_ + 1 : 0);
+                if ((needH && h == 0) || (needV && v == 0)) {
+                    h |= needH ? 1 : 0;
+                    v |= needV ? 1 : 0;
+                    child = GetWindow(parent, GW_CHILD);
+                    continue;
+                }
+            }
+            child = GetWindow(child, GW_HWNDNEXT);
+        }
+    }
+    if ((childOverlapFlags_ & 2) == 0 && (h != 0 || v != 0)) {
+        childOverlapFlags_ |= 4;
+    }
+    if (ctl3054_ == -9999) {
+        h = v = 0;
+    }
+    if (horizontal != nullptr) {
+        *horizontal = h;
+    }
+    if (vertical != nullptr) {
+        *vertical = v;
+    }
+}
+
+void DisplayWindow::ReportMdiClientScrollBars(HWND client) {
+    const HWND top = topLevelWindow_;
+    if (client == nullptr || FindDisplayByControl(top, 103, 4, 4, 2) == nullptr) {
+        return;
+    }
+    // Whether the client really shows scroll bars for children outside it decides, once,
+    // whether the displays keep room for them.
+    if ((GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) == 0) {
+        SetDisplayFieldBits(top, 3054, -9999, 0);
+        SetDisplayFieldBits(top, 103, 0, ~4L);
+    } else {
+        SetDisplayFieldBits(top, 3054, -9997, 0);
+        SetDisplayFieldBits(top, 103, 2, ~6L);
+    }
 }
 
 void BroadcastIconicChange(HWND topLevel, long type, long mode) {
