@@ -20,6 +20,7 @@
 class DisplayState;
 class ExtendedDisplayRecord;
 class HostBufferRecord;
+struct WindowEventRecord;
 
 // The engine's qor.ini switches (section "Vga"). Booleans are 0 or 1; an absent key keeps
 // the built-in default.
@@ -118,6 +119,47 @@ public:
     long SetWindowedOverlayKey(long display, long keyMode, long keyCondition, long keyMask, long keyColor, ErrorRecord& rec);
     long InquireWindowedDisplay(long display, long item, void* result, ErrorRecord& rec);
     long InquireDisplayValue(long display, long item, ErrorRecord& rec);
+    long SelectCommon(long display, long buffer, long window, long option, ErrorRecord& rec);
+    // Reports one of the display errors 5102 to 5105 (code 0 only clears the core's error)
+    // unless the holder already holds a code; the code is stored in the holder.
+    void ReportDisplayError(long* holder, long code);
+
+    // --- Selection, drawing, key colour and direct mode of extended displays; until they are
+    // built a selection shows nothing and an update draws nothing ---
+    long SelectOnSecondKindDisplay(long display, long buffer, long window, ErrorRecord& rec);
+    long SelectOnWindowedDisplay(long display, long buffer, long window, ErrorRecord& rec);
+    long SelectOnPassThroughDisplay(long display, long buffer, CommandContext& context, ErrorRecord& rec);
+    long UpdateDisplayRegion(long display, long x, long y, long sizeX, long sizeY, ErrorRecord& rec);
+    long UpdateSecondKindRegion(long display, long x, long y, long sizeX, long sizeY, ErrorRecord& rec);
+    void SetupKeyColor(long display, long mode, ErrorRecord& rec);
+    void UpdateAfterWindowEvent(long display, long option, ErrorRecord& rec);
+
+    // --- Controls and inquiries of extended displays ---
+    long ControlWindowedDisplay(long display, long item, long value, ErrorRecord& rec);
+    long SetLiveGrabEnabled(long display, long value, ErrorRecord& rec);
+    long SetWindowSizeTracking(long display, long value, ErrorRecord& rec);
+    void UpdateWindowRegionBuffer(long libraryDisplay, ErrorRecord& rec);
+    long SetWindowThreadPriority(long display, long level, ErrorRecord& rec);
+
+    // --- Hook multiplexer and pass-through remote functions ---
+    // The 22-word hook table of the display's state (mode as GetDisplayState); null without one.
+    long* GetHookTable(ErrorRecord* rec, long display, int mode);
+    long SetDisplayHook(long display, long type, void* function, void* data, int slot, ErrorRecord& rec);
+    long SetPassThroughHook(long display, long type, void* function, void* data, ErrorRecord& rec);
+    void DispatchHooks(const WindowEventRecord* info, void* userData, ErrorRecord& rec);
+    long InquireUserHook(long display, long item, void* result, int slot, ErrorRecord& rec);
+    long InquireInternalHook(long display, long item, void* result, ErrorRecord& rec);
+    long PassThroughRemoteFunction(long display, CommandContext& context, ErrorRecord& rec);
+    long ReselectBuffer(long display, ErrorRecord& rec);
+    long RedrawWindowedDisplay(long display, ErrorRecord& rec);
+
+    // --- Grab buffers and the active view of a selection ---
+    void SelectForLiveGrab(DisplayState* state, ErrorRecord& rec);
+    void LoadImageModules(DisplayState* state, ErrorRecord& rec);
+    ImageModuleLinks& ImageModules() { return imageModules_; }
+    // The word of the live-grab context: the grab buffer is an associated one in video memory.
+    long AssociatedInVideoMemory() const { return associatedInVideoMemory_; }
+
     // Frees every extended display as the display free would, when the system goes.
     void FreeExtendedDisplays(ErrorRecord& rec);
     // The record of an extended display; null for a base display or a free id.
@@ -192,6 +234,7 @@ private:
     long messageBlock_[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     SurfaceLossProbe lossProbe_;
     CRITICAL_SECTION directModeLock_;
+    long associatedInVideoMemory_ = 0;
     // The thread whose formatted buffer's library buffer is being made on this system.
     std::atomic<DWORD> formattedSourceThread_{0};
 };

@@ -122,3 +122,11 @@ void ReadBoardZoomLimits(long display, double* maxZoom, double* minZoom) {
     }
     *minZoom = 1.0;
 }
+
+bool IsDisplayOnKnownScreen(long libraryDisplay) {
+    AdapterList* list = GetAdapterList();
+    if (list == nullptr) {
+        return false;
+    }
+    return list->RecordCount() == 1 || list->FindAdapterForWindow(libraryDisplay) >= 0;
+}

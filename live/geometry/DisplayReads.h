@@ -14,3 +14,5 @@ void ReadWindowGeometry(long display, long* originX, long* originY, double* zoom
 void ReadDisplayPanZoom(long display, double* zoomX, double* zoomY);
 // The zoom limits of the board that shows the display.
 void ReadBoardZoomLimits(long display, double* maxZoom, double* minZoom);
+// One adapter, or the adapter list finds the one under the display's window.
+bool IsDisplayOnKnownScreen(long libraryDisplay);

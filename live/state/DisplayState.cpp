@@ -24,6 +24,11 @@ DisplayState::~DisplayState() {
         CoreBufFree(lutBuffer_);
         lutBuffer_ = 0;
     }
+    // The buffer over the window's screen rectangle is the display's own, whatever tracking did.
+    if (windowRegionBuffer_ != 0) {
+        CoreBufFree(windowRegionBuffer_);
+        windowRegionBuffer_ = 0;
+    }
     DeleteCriticalSection(&grabHookLock_);
     DeleteCriticalSection(&displayLock_);
     if (kernel32_ != nullptr) {

@@ -19,6 +19,11 @@ public:
     void FreeChildDisplay();
     // Removes the end-of-grab hook and frees the buffers.
     void Stop();
+    // The triple buffer's part in a selection, a deselection and a live start of the display
+    // that owns it. The triple buffer does not run yet, so they hand nothing over.
+    void Select() {}
+    void Deselect(long /*option*/) {}
+    void Start() {}
     void FreeBuffers();
 
     long ChildDisplay() const { return childDisplay_; }

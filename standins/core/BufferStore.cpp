@@ -17,6 +17,7 @@ namespace standin {
 namespace {
 
 constexpr long kBottomUp = 0x10000;
+constexpr long kTopDown = 0x4000000;
 constexpr long kPacked = 0x20000;
 constexpr long kPlanar = 0x40000;
 constexpr long kFormatMask = 0x3F00;
@@ -549,7 +550,11 @@ bool InquireHostBuffer(long id, long item, long* value) {
     case kItemBands: *value = buffer->bands; return true;
     case kItemTypeBits: *value = buffer->type & 0xFF; return true;
     case kItemType: *value = buffer->type; return true;
-    case kItemAttribute: *value = buffer->attribute; return true;
+    // Rows counted from the top show as the library's top-down mark.
+    case kItemAttribute:
+        *value = (buffer->attribute & kBottomUp) != 0 ? buffer->attribute
+                                                      : buffer->attribute | kTopDown;
+        return true;
     case kItemRequestedAttribute: *value = buffer->requestedAttribute; return true;
     case kItemPitchBytes: *value = buffer->pitchBytes; return true;
     case kItemPitchPixels: *value = buffer->pitchBytes / buffer->pixelBytes; return true;

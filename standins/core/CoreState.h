@@ -78,6 +78,9 @@ void SetApplicationDefaultSystem(long system);
 void ClearDisplayKeys();
 bool DisplayKeyOf(long display, long* mode, long* condition, long* mask, long* colour);
 
+// The window-event hooks kept for displays and the answer of QdispControlEx (CoreDisplayHooks.cpp).
+void ClearWindowHooks();
+
 // Version, log, injections, host-system answers and the calling thread's error back to a
 // fresh core's.
 void ResetState();

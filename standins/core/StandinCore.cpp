@@ -409,5 +409,6 @@ extern "C" void QOR_CALL QorTestReset(void) {
     standin::ClearPciBus();
     QorTestSetVirtualTime(0);
     standin::ClearDisplayKeys();
+    standin::ClearWindowHooks();
     standin::ResetState();
 }

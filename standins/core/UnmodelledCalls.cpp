@@ -1,6 +1,5 @@
-// The core's display services that the stand-in does not model yet (pan, zoom, hooks and the
-// rest), its error scopes, and the buffer transform. The stand-in models
-// them with the driver work that uses them; until then each call is logged and answers as
+// The core's display services that the stand-in does not model yet (external selection), its
+// error scopes, and the buffer transform. The stand-in models them with the driver work that uses them; until then each call is logged and answers as
 // failed (0 for a call that makes an object or inquires, -1 for the others; 0 through an
 // out-id address), with "not supported" pending, so that a test that reaches one sees why.
 
@@ -53,43 +52,6 @@ extern "C" long QOR_CALL CoreBufTransform(long source, long destination, long op
                      {Arg::Int(source), Arg::Int(destination), Arg::Int(operation), Arg::Int(a1),
                       Arg::Int(a2), Arg::Int(a3), Arg::Int(a4)});
     return Unmodelled("CoreBufTransform", -1);
-}
-
-extern "C" long QOR_CALL CoreDispHookFunction(long display, long type, CoreHookFunction function,
-                                              void* userData) {
-    standin::LogCall("CoreDispHookFunction",
-                     {Arg::Int(display), Arg::Int(type),
-                      Arg::Ptr(reinterpret_cast<const void*>(function)), Arg::Ptr(userData)});
-    return Unmodelled("CoreDispHookFunction", 0);
-}
-
-extern "C" long QOR_CALL CoreDispPan(long display, long x, long y) {
-    standin::LogCall("CoreDispPan", {Arg::Int(display), Arg::Int(x), Arg::Int(y)});
-    return Unmodelled("CoreDispPan", -1);
-}
-
-extern "C" long QOR_CALL CoreDispZoom(long display, long x, long y) {
-    standin::LogCall("CoreDispZoom", {Arg::Int(display), Arg::Int(x), Arg::Int(y)});
-    return Unmodelled("CoreDispZoom", -1);
-}
-
-extern "C" long QOR_CALL CoreDispCopyScreen(long display, long a1, long a2, long a3, long a4,
-                                            long a5, long a6) {
-    standin::LogCall("CoreDispCopyScreen",
-                     {Arg::Int(display), Arg::Int(a1), Arg::Int(a2), Arg::Int(a3), Arg::Int(a4),
-                      Arg::Int(a5), Arg::Int(a6)});
-    return Unmodelled("CoreDispCopyScreen", -1);
-}
-
-extern "C" long QOR_CALL CoreDispSetRoi(long display, long a1, long a2, long a3, long a4) {
-    standin::LogCall("CoreDispSetRoi",
-                     {Arg::Int(display), Arg::Int(a1), Arg::Int(a2), Arg::Int(a3), Arg::Int(a4)});
-    return Unmodelled("CoreDispSetRoi", -1);
-}
-
-extern "C" long QOR_CALL CoreDispSetTitle(long display, const char* title) {
-    standin::LogCall("CoreDispSetTitle", {Arg::Int(display), Arg::Str(title)});
-    return Unmodelled("CoreDispSetTitle", -1);
 }
 
 extern "C" long QOR_CALL CoreDispSelectExternal(long display, long buffer) {

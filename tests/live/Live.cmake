@@ -9,3 +9,11 @@ divedu_add_test(extended_buffers_test WHITEBOX SOURCES live/ExtendedBuffersTest.
 # Extended displays on one monitor, two and without DirectDraw; they write qor.ini.
 divedu_add_family_tests(extended_displays_test FAMILIES xp dual win7 OWN_SETTINGS
     SOURCES live/ExtendedDisplaysTest.cpp LOCKS desktop qorini)
+# The operations, controls, hooks and remote functions of extended displays, on one monitor and
+# on two (where hooks are refused).
+divedu_add_family_tests(extended_display_ops_test FAMILIES xp dual
+    SOURCES live/ExtendedDisplayOpsTest.cpp LOCKS desktop)
+# Grab buffers and the image modules on a display's state, and the priority levels; they write
+# qor.ini.
+divedu_add_test(grab_buffers_test WHITEBOX OWN_SETTINGS SOURCES live/GrabBuffersTest.cpp
+    LOCKS desktop qorini)

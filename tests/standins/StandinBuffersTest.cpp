@@ -104,7 +104,9 @@ TEST_F(Buffers, AllocationsAnswerTheirLayout) {
         EXPECT_EQ(Inquire(id, 1005), c.bands);
         EXPECT_EQ(Inquire(id, 1007), c.type & 0xFF);
         EXPECT_EQ(Inquire(id, 1008), c.type);
-        EXPECT_EQ(Inquire(id, 1010), c.attribute);
+        // Rows counted from the top carry the library's top-down mark.
+        EXPECT_EQ(Inquire(id, 1010),
+                  (c.attribute & 0x10000) != 0 ? c.attribute : c.attribute | 0x4000000);
         EXPECT_EQ(Inquire(id, 0x40000000), 0);  // host memory has no physical address here
         const long host = Inquire(id, static_cast<long>(0x80000000u));
         EXPECT_EQ(static_cast<uintptr_t>(host), Address(info.band[0]));
@@ -425,7 +427,7 @@ TEST_F(Buffers, ControlsKeepTheBufferInsideItsMemory) {
     EXPECT_EQ(Info(id).writeCombining, 0);
     EXPECT_EQ(CoreBufControl(id, 1013, 0x10014), 1);
     EXPECT_EQ(Inquire(id, 1013), 0x10014);
-    EXPECT_EQ(Inquire(id, 1010), 4);
+    EXPECT_EQ(Inquire(id, 1010), 0x4000000 | 4);
     EXPECT_EQ(CoreBufControl(id, 1002, 4.0), 1);
     EXPECT_EQ(CoreBufControl(id, 0x20000000, 4.0), 1);
     EXPECT_EQ(CoreBufControl(id, 1003, 8.0), 1);  // 4 x 8 still fits the 32 bytes
@@ -625,7 +627,7 @@ TEST_F(Buffers, ExchangeSwapsContentsAndGeometryButNotIds) {
     EXPECT_EQ(CoreBufClear(fresh, 2.0), 1);
     EXPECT_EQ(CoreBufExchange(old, fresh), 1);
     EXPECT_EQ(Inquire(old, 1002), 5);
-    EXPECT_EQ(Inquire(old, 1010), kBgr32 | 4);
+    EXPECT_EQ(Inquire(old, 1010), 0x4000000 | kBgr32 | 4);
     EXPECT_EQ(Band(old, 0)[0], 2);
     EXPECT_EQ(Inquire(fresh, 1005), 1);
     long child = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command/CoreApi.h"
+#include "command/WindowEventRecord.h"
 
 // Error codes of the stand-in core itself (the driver's codes stay below 9000).
 constexpr long QOR_STANDIN_ERROR_NOT_SUPPORTED = 9001;  // a call the stand-in does not model
@@ -251,6 +252,21 @@ long QOR_CALL QorTestBoardTvEncoder(long board, long reg);
 // instruction's bytes, cut and terminated as QorTestBoardLog; the whole length. A refused
 // access goes on to the next handler.
 long QOR_CALL QorTestTrapFailures(char* buffer, long size);
+
+// ---- Display hooks and QdispControlEx
+//
+// CoreDispHookFunction on a VGA display sends the hook into the driver (0x40B); a window-event
+// hook (0x20000002, 0x10000002) is kept by the core and called with a WindowEventRecord
+// through a relay that the driver's display calls. QdispControlEx, exported by name, is
+// logged and answers the status set here (1 until set, and after a reset).
+
+// Calls the display's window-event hook of that type with the record (its display and type
+// filled in), on the calling thread or, with onNewThread, on a thread of its own that is
+// waited for at most 10 s. The id of the thread it ran on; 0 when no thread could run it.
+long QOR_CALL QorTestRaiseWindowEvent(long display, long type, const WindowEventRecord* record,
+                                      long onNewThread);
+long QOR_CALL QorTestSetControlExStatus(long status);
+long QOR_CALL QdispControlEx(long display, long item, double value);
 
 // Back to a fresh core: version 7.0, no host-system answers set, empty log, real time, no
 // injected failures, no pending error for the calling thread, every buffer of the core's own
