@@ -6,6 +6,8 @@
 
 #include "display/window/DisplayList.h"
 #include "display/window/DisplayWindow.h"
+#include "display/window/geometry/StepGrid.h"
+#include "display/window/geometry/WindowPosition.h"
 
 namespace {
 
@@ -15,11 +17,55 @@ constexpr UINT kZoomOne = 30;
 constexpr WPARAM kMenuBarCommand = 1;
 constexpr WPARAM kTitleCommand = 2;
 constexpr WPARAM kDragByClient = 0xF012;  // SC_MOVE | HTCAPTION
+constexpr long kBefore = 0x20000002;
+constexpr long kAfter = 0x10000002;
+constexpr UINT kNoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
 
 long ZoomedOut(long factor) { return factor == 1 ? -2 : factor - 1; }
 long ZoomedIn(long factor) {
     const long next = factor == -1 ? 2 : factor + 1;
     return next == -1 ? 1 : next;
+}
+
+// The window's place as Windows is about to change it: the region of interest kept on the
+// screen, the client origin put on the step grid. Answers whether the window really moves or
+// changes size.
+bool PlaceOwnWindow(DisplayWindow& d, WINDOWPOS* pos) {
+    LimitOwnPosition(d, pos);
+    if ((pos->flags & kNoMoveNoSize) == kNoMoveNoSize) {
+        return false;
+    }
+    const RECT limits = ConstrainPosition(d, pos, d.ctl3056_ == -9997 && d.layoutBusy_ == 0);
+    // The window's current place stands for the last WINDOWPOS stored, which is missing until
+    // the first real move (Windows turns a move to where the window already is into
+    // SWP_NOMOVE); the client origin is read from the window too, as a layout sets the
+    // display's before it moves the window.
+    RECT now = {0, 0, 0, 0};
+    GetWindowRect(pos->hwnd, &now);
+    const bool move = (pos->flags & SWP_NOMOVE) == 0;
+    // Not while a layout moves the window: it has placed the window itself, and no WM_MOVE
+    // follows that move to tell the display of a shift.
+    if (move && d.ctl3061_ == -9997 && d.layoutBusy_ == 0) {
+        POINT client = {0, 0};
+        ClientToScreen(pos->hwnd, &client);
+        long x = pos->x;
+        long y = pos->y;
+        AlignToStepGrid(&x, 1, client.x - now.left + x, d.alignStepX_, &d.alignAdjustX_, &limits);
+        AlignToStepGrid(&y, 2, client.y - now.top + y, d.alignStepY_, &d.alignAdjustY_, &limits);
+        pos->x = static_cast<int>(x);
+        pos->y = static_cast<int>(y);
+    }
+    const bool still = d.ctl3061_ == -9999 || !move || (pos->x == now.left && pos->y == now.top);
+    // A window already at its minimum tracking size and asked smaller keeps its size.
+    const auto sameSide = [](long asked, long current, long minimum) {
+        return asked == current || (asked <= minimum && current == minimum);
+    };
+    const bool sameSize =
+        d.ctl3052_ == -9999 || (pos->flags & SWP_NOSIZE) != 0 ||
+        (sameSide(pos->cx, now.right - now.left, d.minTrackWidth_ + d.vScrollWidth_) &&
+         sameSide(pos->cy, now.bottom - now.top,
+                  d.minTrackHeight_ + 2 * d.hScrollHeight_ + 32));
+    return !still || !sameSize;
 }
 
 }  // namespace
@@ -63,16 +109,16 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
         return 0;
     case WM_ACTIVATE: {
         windowActiveFlag_ = LOWORD(wParam) != 0 ? 1 : 0;
-        RaiseHookEvent(0x20000002, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
+        RaiseHookEvent(kBefore, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
         const LRESULT r = DefWindowProcA(window, message, wParam, lParam);
-        RaiseHookEvent(0x10000002, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
+        RaiseHookEvent(kAfter, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
         return r;
     }
     case WM_ENABLE: {
         windowEnabledFlag_ = wParam != 0 ? 1 : 0;
-        RaiseHookEvent(0x20000002, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
+        RaiseHookEvent(kBefore, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
         const LRESULT r = DefWindowProcA(window, message, wParam, lParam);
-        RaiseHookEvent(0x10000002, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
+        RaiseHookEvent(kAfter, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
         return r;
     }
     case WM_PAINT: {
@@ -116,11 +162,9 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
     }
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (ctl3061_ == -9999) {
-            pos->flags |= SWP_NOMOVE;
-        }
-        if (ctl3052_ == -9999 || (ctl3052_ == 0 && isMinimized_ == 0)) {
-            pos->flags |= SWP_NOSIZE;
+        if (pos != nullptr && PlaceOwnWindow(*this, pos) && posChangeEvents_ == -9997 &&
+            inSysCommand_ == 0) {
+            ReportIconicChange(window, kBefore, 0);
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -141,8 +185,11 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
             return 0;
         }
         const LRESULT r = DefWindowProcA(window, message, wParam, lParam);
-        if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
+        if ((pos->flags & kNoMoveNoSize) != kNoMoveNoSize) {
             ComputeImageRect(1);
+            if (inSysCommand_ == 0) {
+                ReportIconicChange(window, kAfter, 0);
+            }
         }
         return r;
     }
@@ -206,7 +253,9 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
             if (!allowed) {
                 return 0;
             }
+            const long mode = command == SC_MINIMIZE ? 2 : 1;
             inSysCommand_ = 1;
+            ReportIconicChange(window, kBefore, mode);
             WINDOWPLACEMENT placement = {};
             placement.length = sizeof(placement);
             placement.showCmd = command == SC_MAXIMIZE ? SW_SHOWMAXIMIZED
@@ -231,14 +280,15 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
             } else {
                 UpdateSystemMenuItems(1);
             }
+            ReportIconicChange(window, kAfter, mode);
             inSysCommand_ = 0;
             return 0;
         }
         if (command == SC_CLOSE) {
-            RaiseHookEvent(0x20000002, 8, imageScreenRect_[0], imageScreenRect_[1],
+            RaiseHookEvent(kBefore, 8, imageScreenRect_[0], imageScreenRect_[1],
                            imageScreenRect_[2], imageScreenRect_[3], 0, 0);
             CloseWindow(0, 0);
-            RaiseHookEvent(0x10000002, 8, 0, 0, 0, 0, 0, 0);
+            RaiseHookEvent(kAfter, 8, 0, 0, 0, 0, 0, 0);
             window_ = nullptr;
             return 0;
         }
@@ -288,6 +338,10 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
         return 0;
     case WM_EXITSIZEMOVE:
         inSizeMove_ = 0;
+        // A before of the drag that no real change answered is answered now.
+        if (iconicEventState_ == 1) {
+            ReportIconicChange(window, kAfter, 0);
+        }
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED: {

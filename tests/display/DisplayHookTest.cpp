@@ -1,7 +1,8 @@
 // The user hook functions of a display from the application through the stand-in core: the
 // display events of select, zoom, pan and deselect with their information block, the window
-// events before and after open, paint, activation, menus and close, the message hook, the
-// refused hook types, and a hook that frees its own display on the window thread.
+// events before and after open, paint, activation, menus, close, moves, sizes and the system
+// commands, the message hook, the refused hook types, and a hook that frees its own display on
+// the window thread.
 #include "display/DisplayFixture.h"
 
 #include <vector>
@@ -237,6 +238,92 @@ TEST_F(DisplayHookTest, WindowEventsBeforeAndAfter) {
     SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(1u, log_.Events(kBefore, 8).size());
     EXPECT_EQ(1u, log_.Events(kAfter, 8).size());
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(1, CoreBufFree(library));
+}
+
+TEST_F(DisplayHookTest, ARealMoveOrSizeIsReportedBeforeAndAfterAndOnlyThen) {
+    long library = 0;
+    const long buffer = Buffer(1, 64, 48, test::kImage | test::kBottomUp, &library);
+    const long display = Display();
+    ASSERT_EQ(1, Hook(display, kBefore, WindowHook, &log_));
+    ASSERT_EQ(1, Hook(display, kAfter, WindowHook, &log_));
+    ASSERT_EQ(1, Select(display, buffer));
+    HWND window = Window(display);
+    ASSERT_NE(nullptr, window);
+    constexpr UINT kQuiet = SWP_NOZORDER | SWP_NOACTIVATE;
+    // The types of the window-state events (9, or 12 when minimised) since the last look.
+    const auto stateEvents = [this] {
+        std::vector<long> order;
+        for (const Seen& s : log_.Take()) {
+            if (s.event == 9 || s.event == 12) {
+                order.push_back(s.type);
+            }
+        }
+        return order;
+    };
+    // What is asked of the window, relative to where it is, and whether the window-state pair
+    // (event 9) follows. SetWindowPos returns once the window thread has handled it.
+    struct Case {
+        const char* what;
+        int dx, dy, dw, dh;
+        UINT flags;
+        long keepStill;  // control 3061 for the case
+        bool reported;
+    };
+    const Case cases[] = {
+        {"move", 20, 10, 0, 0, SWP_NOSIZE, -9997, true},
+        {"size", 0, 0, 30, 20, SWP_NOMOVE, -9997, true},
+        {"same place", 0, 0, 0, 0, SWP_NOSIZE, -9997, false},
+        {"z order only", 40, 40, 0, 0, SWP_NOSIZE | SWP_NOMOVE, -9997, false},
+        {"move the controls forbid", 20, 10, 0, 0, SWP_NOSIZE, -9999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3061, c.keepStill));
+        RECT r = {0, 0, 0, 0};
+        ASSERT_TRUE(GetWindowRect(window, &r));
+        log_.Take();
+        ASSERT_TRUE(SetWindowPos(window, nullptr, r.left + c.dx, r.top + c.dy,
+                                 r.right - r.left + c.dw, r.bottom - r.top + c.dh,
+                                 c.flags | kQuiet));
+        const std::vector<long> pair = {kBefore, kAfter};
+        EXPECT_EQ(c.reported ? pair : std::vector<long>{}, stateEvents());
+    }
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3061, -9997));
+
+    // A before that no change answered (here a WM_WINDOWPOSCHANGING alone) is answered when
+    // the drag ends, and only once.
+    RECT r = {0, 0, 0, 0};
+    ASSERT_TRUE(GetWindowRect(window, &r));
+    WINDOWPOS asked = {window, nullptr, r.left + 7, r.top, 0, 0, SWP_NOSIZE | kQuiet};
+    log_.Take();
+    SendMessageA(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&asked));
+    EXPECT_EQ(std::vector<long>{kBefore}, stateEvents());
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(std::vector<long>{kAfter}, stateEvents());
+
+    // Maximise, minimise and restore: one pair each, event 12 for the minimised state.
+    struct Command {
+        WPARAM command;
+        long event;
+    };
+    for (const Command& c : {Command{SC_MAXIMIZE, 9}, Command{SC_MINIMIZE, 12},
+                             Command{SC_RESTORE, 9}}) {
+        SCOPED_TRACE(c.command);
+        log_.Take();
+        SendMessageA(window, WM_SYSCOMMAND, c.command, 0);
+        const std::vector<Seen> seen = log_.Take();
+        std::vector<long> order;
+        for (const Seen& s : seen) {
+            if (s.event == 9 || s.event == 12) {
+                EXPECT_EQ(c.event, s.event);
+                order.push_back(s.type);
+            }
+        }
+        EXPECT_EQ((std::vector<long>{kBefore, kAfter}), order);
+    }
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_EQ(1, CoreBufFree(library));
 }

@@ -1,6 +1,7 @@
 // What the own window shows of its buffer, from the application through the stand-in core:
 // zoom (integer, floating and from the zoom menu) with its scroll bars, scrolling by messages
-// and keys, pan, the region of interest kept in view, and the display LUT.
+// and keys, pan, the region of interest kept in view and on the screen, the step grid of the
+// window's moves, and the display LUT.
 #include "display/DisplayFixture.h"
 
 #include <algorithm>
@@ -340,6 +341,93 @@ TEST_F(DisplayViewTest, ARegionOfInterestIsScrolledIntoViewAndBadOnesAreRefused)
     const long h = Client(window).cy;
     EXPECT_EQ(1700 - w, Inquire(display, 3115));
     EXPECT_EQ(1300 - h, Inquire(display, 3116));
+    EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
+    EXPECT_EQ(1, CoreBufFree(library));
+}
+
+POINT ClientOrigin(HWND window) {
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    return origin;
+}
+
+constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+
+TEST_F(DisplayViewTest, TheWindowKeepsItsRegionOfInterestOnTheScreenAndItsStepGrid) {
+    long library = 0;
+    const long buffer = Image(320, 240, &library);
+    const long display = Display();
+    ASSERT_EQ(1, Select(display, buffer));
+    HWND window = Window(display);
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3056, -9997));
+    ASSERT_EQ(1, Roi(display, 0, 0, 64, 48));
+    const long screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const long screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    // Where the window is asked to go, and where its client origin (the region's corner) ends;
+    // -1: anywhere on that axis.
+    struct Case {
+        int x, y;
+        long clientX, clientY;
+    };
+    const Case cases[] = {
+        {-300, 40, 0, -1},
+        {40, -300, -1, 0},
+        {static_cast<int>(screenWidth) - 10, 40, screenWidth - 64, -1},
+        {40, static_cast<int>(screenHeight) - 10, -1, screenHeight - 48},
+        {-500, -500, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asked " << c.x << "," << c.y);
+        ASSERT_TRUE(SetWindowPos(window, nullptr, c.x, c.y, 0, 0, kMoveOnly));
+        const POINT origin = ClientOrigin(window);
+        if (c.clientX >= 0) {
+            EXPECT_EQ(c.clientX, origin.x);
+        }
+        if (c.clientY >= 0) {
+            EXPECT_EQ(c.clientY, origin.y);
+        }
+    }
+    // A size change without a move leaves the window where it is (Windows passes the caller's
+    // position words, here 0, with SWP_NOMOVE).
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 100, 100, 0, 0, kMoveOnly));
+    const POINT placed = ClientOrigin(window);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 300, 220,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_EQ(placed.x, ClientOrigin(window).x);
+    EXPECT_EQ(placed.y, ClientOrigin(window).y);
+    // Without the region kept visible, the window may leave the screen.
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3056, -9999));
+    ASSERT_TRUE(SetWindowPos(window, nullptr, -300, 40, 0, 0, kMoveOnly));
+    EXPECT_GT(0, ClientOrigin(window).x);
+
+    // On a grid of 8 (and of 6 down for y) the client origin lands on the grid wherever the
+    // window is asked to go, at most one step away.
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3075, 8));
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3076, -6));
+    for (const POINT& to : {POINT{13, 17}, POINT{101, 58}, POINT{250, 3}, POINT{64, 60}}) {
+        SCOPED_TRACE(testing::Message() << "asked " << to.x << "," << to.y);
+        RECT outer = {0, 0, 0, 0};
+        GetWindowRect(window, &outer);
+        const POINT before = ClientOrigin(window);
+        const long borderX = before.x - outer.left;
+        const long borderY = before.y - outer.top;
+        ASSERT_TRUE(SetWindowPos(window, nullptr, to.x, to.y, 0, 0, kMoveOnly));
+        const POINT origin = ClientOrigin(window);
+        EXPECT_EQ(0, origin.x % 8);
+        EXPECT_EQ(0, origin.y % 6);
+        // Up to the next multiple for a positive step, down for a negative one.
+        EXPECT_LE(to.x + borderX, origin.x);
+        EXPECT_GT(to.x + borderX + 8, origin.x);
+        EXPECT_GE(to.y + borderY, origin.y);
+        EXPECT_LT(to.y + borderY - 6, origin.y);
+    }
+    // Control 3061 = -9999 keeps the window where it is.
+    ASSERT_EQ(1, commands_.ControlDisplay(local_, display, 3061, -9999));
+    const POINT held = ClientOrigin(window);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 300, 200, 0, 0, kMoveOnly));
+    EXPECT_EQ(held.x, ClientOrigin(window).x);
+    EXPECT_EQ(held.y, ClientOrigin(window).y);
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_EQ(1, CoreBufFree(library));
 }
