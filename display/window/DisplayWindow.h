@@ -234,6 +234,8 @@ public:
     void ReleaseChildDisplays();
     void SetPalettePriority(HWND topLevel, HWND activeFrame);
     void RealizePaletteOn(HWND window);
+    // The place a WM_WINDOWPOSCHANGED reports, kept as the window's last known place.
+    void RememberWindowPos(const WINDOWPOS& pos);
     void ReportIconicChange(HWND window, long type, long mode);
     // Whether the children of `parent` reach outside the area (`rect` when no window is
     // given, else WorkArea; `window` itself counted at `rect`), so that it shows a horizontal

@@ -170,17 +170,7 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
     }
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-        windowPosB_.window = pos->hwnd;
-        windowPosB_.insertAfter = pos->hwndInsertAfter;
-        if ((pos->flags & SWP_NOMOVE) == 0) {
-            windowPosB_.x = pos->x;
-            windowPosB_.y = pos->y;
-        }
-        if ((pos->flags & SWP_NOSIZE) == 0) {
-            windowPosB_.width = pos->cx;
-            windowPosB_.height = pos->cy;
-        }
-        windowPosB_.flags = pos->flags;
+        RememberWindowPos(*pos);
         if (posChangeEvents_ != -9997) {
             return 0;
         }
@@ -351,23 +341,7 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
                 return 0;
             }
         }
-        HDC dc = GetDC(window);
-        if (dc != nullptr) {
-            const int saved = SaveDC(dc);
-            const BOOL background = ctl3070_ == -9997;
-            if (GetPaletteMode(0) != 0) {
-                if (palette_ != nullptr) {
-                    HPALETTE old = SelectPalette(dc, palette_, background);
-                    RealizePalette(dc);
-                    SelectPalette(dc, old, background);
-                }
-            } else if (drawDib_ != nullptr && pDrawDibRealize_ != nullptr) {
-                reinterpret_cast<UINT(WINAPI*)(HANDLE, HDC, BOOL)>(pDrawDibRealize_)(drawDib_, dc,
-                                                                                     background);
-            }
-            RestoreDC(dc, saved);
-            ReleaseDC(window, dc);
-        }
+        RealizePaletteOn(window);
         if (message == WM_PALETTECHANGED || ctl3194_ != -9999) {
             InvalidateRect(window_, nullptr, EraseOnInvalidate());
         }

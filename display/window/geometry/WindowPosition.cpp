@@ -31,3 +31,17 @@ RECT ConstrainPosition(DisplayWindow& d, WINDOWPOS* pos, bool apply) {
     }
     return limits;
 }
+
+void DisplayWindow::RememberWindowPos(const WINDOWPOS& pos) {
+    windowPosB_.window = pos.hwnd;
+    windowPosB_.insertAfter = pos.hwndInsertAfter;
+    if ((pos.flags & SWP_NOMOVE) == 0) {
+        windowPosB_.x = pos.x;
+        windowPosB_.y = pos.y;
+    }
+    if ((pos.flags & SWP_NOSIZE) == 0) {
+        windowPosB_.width = pos.cx;
+        windowPosB_.height = pos.cy;
+    }
+    windowPosB_.flags = pos.flags;
+}

@@ -276,17 +276,7 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
     }
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-        windowPosB_.window = pos->hwnd;
-        windowPosB_.insertAfter = pos->hwndInsertAfter;
-        if ((pos->flags & SWP_NOMOVE) == 0) {
-            windowPosB_.x = pos->x;
-            windowPosB_.y = pos->y;
-        }
-        if ((pos->flags & SWP_NOSIZE) == 0) {
-            windowPosB_.width = pos->cx;
-            windowPosB_.height = pos->cy;
-        }
-        windowPosB_.flags = pos->flags;
+        RememberWindowPos(*pos);
         if (posChangeEvents_ != -9997) {
             return;
         }
