@@ -8,6 +8,7 @@
 #include "display/window/DisplayWindow.h"
 #include "display/window/geometry/StepGrid.h"
 #include "display/window/geometry/WindowPosition.h"
+#include "display/window/hooks/WindowHookTypes.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ constexpr UINT kZoomOne = 30;
 constexpr WPARAM kMenuBarCommand = 1;
 constexpr WPARAM kTitleCommand = 2;
 constexpr WPARAM kDragByClient = 0xF012;  // SC_MOVE | HTCAPTION
-constexpr long kBefore = 0x20000002;
-constexpr long kAfter = 0x10000002;
 constexpr UINT kNoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
 
 long ZoomedOut(long factor) { return factor == 1 ? -2 : factor - 1; }
@@ -109,16 +108,16 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
         return 0;
     case WM_ACTIVATE: {
         windowActiveFlag_ = LOWORD(wParam) != 0 ? 1 : 0;
-        RaiseHookEvent(kBefore, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
+        RaiseHookEvent(kWindowHookBefore, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
         const LRESULT r = DefWindowProcA(window, message, wParam, lParam);
-        RaiseHookEvent(kAfter, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
+        RaiseHookEvent(kWindowHookAfter, 17, 0, 0, 0, 0, windowActiveFlag_, 0);
         return r;
     }
     case WM_ENABLE: {
         windowEnabledFlag_ = wParam != 0 ? 1 : 0;
-        RaiseHookEvent(kBefore, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
+        RaiseHookEvent(kWindowHookBefore, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
         const LRESULT r = DefWindowProcA(window, message, wParam, lParam);
-        RaiseHookEvent(kAfter, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
+        RaiseHookEvent(kWindowHookAfter, 18, 0, 0, 0, 0, windowEnabledFlag_, 0);
         return r;
     }
     case WM_PAINT: {
@@ -164,7 +163,7 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (pos != nullptr && PlaceOwnWindow(*this, pos) && posChangeEvents_ == -9997 &&
             inSysCommand_ == 0) {
-            ReportIconicChange(window, kBefore, 0);
+            ReportIconicChange(window, kWindowHookBefore, 0);
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -178,7 +177,7 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
         if ((pos->flags & kNoMoveNoSize) != kNoMoveNoSize) {
             ComputeImageRect(1);
             if (inSysCommand_ == 0) {
-                ReportIconicChange(window, kAfter, 0);
+                ReportIconicChange(window, kWindowHookAfter, 0);
             }
         }
         return r;
@@ -245,7 +244,7 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
             }
             const long mode = command == SC_MINIMIZE ? 2 : 1;
             inSysCommand_ = 1;
-            ReportIconicChange(window, kBefore, mode);
+            ReportIconicChange(window, kWindowHookBefore, mode);
             WINDOWPLACEMENT placement = {};
             placement.length = sizeof(placement);
             placement.showCmd = command == SC_MAXIMIZE ? SW_SHOWMAXIMIZED
@@ -270,15 +269,15 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
             } else {
                 UpdateSystemMenuItems(1);
             }
-            ReportIconicChange(window, kAfter, mode);
+            ReportIconicChange(window, kWindowHookAfter, mode);
             inSysCommand_ = 0;
             return 0;
         }
         if (command == SC_CLOSE) {
-            RaiseHookEvent(kBefore, 8, imageScreenRect_[0], imageScreenRect_[1],
+            RaiseHookEvent(kWindowHookBefore, 8, imageScreenRect_[0], imageScreenRect_[1],
                            imageScreenRect_[2], imageScreenRect_[3], 0, 0);
             CloseWindow(0, 0);
-            RaiseHookEvent(kAfter, 8, 0, 0, 0, 0, 0, 0);
+            RaiseHookEvent(kWindowHookAfter, 8, 0, 0, 0, 0, 0, 0);
             window_ = nullptr;
             return 0;
         }
@@ -330,7 +329,7 @@ LRESULT DisplayWindow::OnShowMainWndMessage(HWND window, UINT message, WPARAM wP
         inSizeMove_ = 0;
         // A before of the drag that no real change answered is answered now.
         if (iconicEventState_ == 1) {
-            ReportIconicChange(window, kAfter, 0);
+            ReportIconicChange(window, kWindowHookAfter, 0);
         }
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_QUERYNEWPALETTE:

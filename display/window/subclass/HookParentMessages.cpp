@@ -7,19 +7,11 @@
 #include "display/window/DisplayList.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/geometry/StepGrid.h"
+#include "display/window/hooks/WindowHookTypes.h"
+#include "display/window/subclass/CallOriginal.h"
 
 namespace {
 
-constexpr long kBefore = 0x20000002;
-constexpr long kAfter = 0x10000002;
-
-void CallNow(WNDPROC& slot, LRESULT& result, HWND window, UINT message, WPARAM wParam,
-             LPARAM lParam) {
-    if (slot != nullptr) {
-        result = DisplayWindow::CallOriginalWndProc(slot, window, message, wParam, lParam);
-        slot = nullptr;
-    }
-}
 
 bool Any(HWND top, long code, long reference) {
     return FindDisplayByControl(top, code, reference, -1, 2) != nullptr;
@@ -122,17 +114,17 @@ bool SystemCommand(HWND top, WPARAM command, WNDPROC& slot, LRESULT& result, HWN
     }
     const long mode = command == SC_MINIMIZE ? 2 : 1;
     SetDisplayFieldBits(top, 100, 1, 0);
-    BroadcastIconicChange(top, kBefore, mode);
+    BroadcastIconicChange(top, kWindowHookBefore, mode);
     if (command == SC_MINIMIZE) {
         SetDisplayFieldBits(top, 102, 1, 0);
     }
     SetDisplayFieldBits(top, 101, 1, 0);
-    CallNow(slot, result, window, message, wParam, lParam);
+    CallOriginalOnce(slot, result, window, message, wParam, lParam);
     SetDisplayFieldBits(top, 101, 0, 0);
     if (command != SC_MINIMIZE) {
         SetDisplayFieldBits(top, 102, 0, 0);
     }
-    BroadcastIconicChange(top, kAfter, mode);
+    BroadcastIconicChange(top, kWindowHookAfter, mode);
     SetDisplayFieldBits(top, 100, 0, 0);
     return true;
 }
@@ -159,9 +151,9 @@ void DisplayWindow::OnHookParentWndMessage(HWND window, UINT& message, WPARAM& w
         long& flag = message == WM_ACTIVATE ? windowActiveFlag_ : windowEnabledFlag_;
         flag = on ? 17 : 16;
         const long value = flag;
-        BroadcastHookEvent(window, number, kBefore, value);
-        CallNow(slot, result, window, message, wParam, lParam);
-        BroadcastHookEvent(window, number, kAfter, value);
+        BroadcastHookEvent(window, number, kWindowHookBefore, value);
+        CallOriginalOnce(slot, result, window, message, wParam, lParam);
+        BroadcastHookEvent(window, number, kWindowHookAfter, value);
         return;
     }
     case WM_WINDOWPOSCHANGING: {
@@ -192,7 +184,7 @@ void DisplayWindow::OnHookParentWndMessage(HWND window, UINT& message, WPARAM& w
                               (pos->cx == bounds.right - bounds.left &&
                                pos->cy == bounds.bottom - bounds.top);
         if ((!still || !sameSize) && posChangeEvents_ == -9997 && inSysCommand_ == 0) {
-            BroadcastIconicChange(window, kBefore, 0);
+            BroadcastIconicChange(window, kWindowHookBefore, 0);
         }
         return;
     }
@@ -202,13 +194,13 @@ void DisplayWindow::OnHookParentWndMessage(HWND window, UINT& message, WPARAM& w
             BroadcastLayout(window, 4, 0, 1);
         }
         if (posChangeEvents_ == -9997) {
-            CallNow(slot, result, window, message, wParam, lParam);
+            CallOriginalOnce(slot, result, window, message, wParam, lParam);
             if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
                 if (!IsIconic(window)) {
                     BroadcastImageRect(window);
                 }
                 if (inSysCommand_ == 0) {
-                    BroadcastIconicChange(window, kAfter, 0);
+                    BroadcastIconicChange(window, kWindowHookAfter, 0);
                 }
             }
         }
@@ -234,7 +226,7 @@ void DisplayWindow::OnHookParentWndMessage(HWND window, UINT& message, WPARAM& w
         return;
     case WM_EXITSIZEMOVE:
         if (iconicEventState_ == 1) {
-            BroadcastIconicChange(window, kAfter, 0);
+            BroadcastIconicChange(window, kWindowHookAfter, 0);
         }
         return;
     case WM_QUERYNEWPALETTE:
@@ -271,7 +263,7 @@ void DisplayWindow::OnHookMDIClientMessage(HWND window, UINT& message, WPARAM& w
         const bool both = (pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE);
         if (posChangeEvents_ == -9997 && (!both || (pos->flags & SWP_FRAMECHANGED) != 0) &&
             inSysCommand_ == 0) {
-            BroadcastIconicChange(top, kBefore, 0);
+            BroadcastIconicChange(top, kWindowHookBefore, 0);
         }
         return;
     }
@@ -281,13 +273,13 @@ void DisplayWindow::OnHookMDIClientMessage(HWND window, UINT& message, WPARAM& w
             BroadcastLayout(top, 4, 0, 1);
         }
         if (posChangeEvents_ == -9997) {
-            CallNow(slot, result, window, message, wParam, lParam);
+            CallOriginalOnce(slot, result, window, message, wParam, lParam);
             const bool both = (pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE);
             if (!both || (pos->flags & SWP_FRAMECHANGED) != 0) {
                 ReportMdiClientScrollBars(window);
                 BroadcastImageRect(top);
                 if (inSysCommand_ == 0) {
-                    BroadcastIconicChange(top, kAfter, 0);
+                    BroadcastIconicChange(top, kWindowHookAfter, 0);
                 }
             }
         }
@@ -304,7 +296,7 @@ void DisplayWindow::OnHookMDIClientMessage(HWND window, UINT& message, WPARAM& w
         }
         return;
     case WM_MDICREATE: {
-        CallNow(slot, result, window, message, wParam, lParam);
+        CallOriginalOnce(slot, result, window, message, wParam, lParam);
         const HWND made = reinterpret_cast<HWND>(result);
         if (made != nullptr && FindDisplayUsingWindow(made) == nullptr && notMdiChild_ == 1) {
             CreateChildDisplay(made);

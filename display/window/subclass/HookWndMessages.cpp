@@ -6,20 +6,12 @@
 #include "display/window/DisplayWindow.h"
 #include "display/window/geometry/StepGrid.h"
 #include "display/window/geometry/WindowPosition.h"
+#include "display/window/hooks/WindowHookTypes.h"
+#include "display/window/subclass/CallOriginal.h"
 #include "display/window/tracking/SysHook.h"
 
 namespace {
 
-constexpr long kBefore = 0x20000002;
-constexpr long kAfter = 0x10000002;
-
-void CallNow(WNDPROC& slot, LRESULT& result, HWND window, UINT message, WPARAM wParam,
-             LPARAM lParam) {
-    if (slot != nullptr) {
-        result = DisplayWindow::CallOriginalWndProc(slot, window, message, wParam, lParam);
-        slot = nullptr;
-    }
-}
 
 constexpr UINT kNoMoveNoSize = SWP_NOMOVE | SWP_NOSIZE;
 
@@ -74,9 +66,9 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
     };
     switch (message) {
     case WM_DESTROY:
-        event(kBefore, 8, 0);
+        event(kWindowHookBefore, 8, 0);
         CloseWindow(0, 0);
-        event(kAfter, 8, 0);
+        event(kWindowHookAfter, 8, 0);
         return;
     case WM_MOVE:
         if (layoutBusy_ == 0 && !IsIconic(window)) {
@@ -97,20 +89,20 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
         const long number = message == WM_ACTIVATE ? 17 : 18;
         long& flag = message == WM_ACTIVATE ? windowActiveFlag_ : windowEnabledFlag_;
         flag = (message == WM_ACTIVATE ? LOWORD(wParam) : wParam) != 0 ? 1 : 0;
-        event(kBefore, number, flag);
-        CallNow(slot, result, window, message, wParam, lParam);
-        event(kAfter, number, flag);
+        event(kWindowHookBefore, number, flag);
+        CallOriginalOnce(slot, result, window, message, wParam, lParam);
+        event(kWindowHookAfter, number, flag);
         return;
     }
     case WM_MDIACTIVATE: {
         const HWND outer = OuterWindow();
         windowActiveFlag_ = outer != reinterpret_cast<HWND>(wParam) ? 1 : 0;
-        event(kBefore, 17, windowActiveFlag_);
+        event(kWindowHookBefore, 17, windowActiveFlag_);
         if (outer == reinterpret_cast<HWND>(lParam)) {
             SetPalettePriority(topLevelWindow_, reinterpret_cast<HWND>(lParam));
         }
-        CallNow(slot, result, window, message, wParam, lParam);
-        event(kAfter, 17, windowActiveFlag_);
+        CallOriginalOnce(slot, result, window, message, wParam, lParam);
+        event(kWindowHookAfter, 17, windowActiveFlag_);
         return;
     }
     case WM_ERASEBKGND: {
@@ -131,7 +123,7 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
         }
         if (slot != nullptr) {
             if ((dragFullWindowsSaved_ == 0 || erase) && ctl3172_ == -9997) {
-                CallNow(slot, result, window, message, wParam, lParam);
+                CallOriginalOnce(slot, result, window, message, wParam, lParam);
             } else {
                 RECT box;
                 GetClipBox(dc, &box);
@@ -181,7 +173,7 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
         BroadcastImageRect(topLevelWindow_);
         if (erase) {
             if (ctl3172_ == -9997) {
-                CallNow(slot, result, window, message, wParam, lParam);
+                CallOriginalOnce(slot, result, window, message, wParam, lParam);
             } else {
                 PAINTSTRUCT paint;
                 BeginPaint(window_, &paint);
@@ -228,7 +220,7 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
             slot = nullptr;
         } else if (ctl3172_ == -9997) {
             // The user's procedure paints over the image, with its own BeginPaint.
-            CallNow(slot, result, window, message, wParam, lParam);
+            CallOriginalOnce(slot, result, window, message, wParam, lParam);
         } else {
             result = 0;
             slot = nullptr;
@@ -270,7 +262,7 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
         if ((!still || !sameSize) && posChangeEvents_ == -9997 && inSysCommand_ == 0 &&
             (containerWindow_ != nullptr || frameWindow_ != userWindow_ ||
              topLevelWindow_ == userWindow_)) {
-            BroadcastIconicChange(topLevelWindow_, kBefore, 0);
+            BroadcastIconicChange(topLevelWindow_, kWindowHookBefore, 0);
         }
         return;
     }
@@ -280,13 +272,13 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
         if (posChangeEvents_ != -9997) {
             return;
         }
-        CallNow(slot, result, window, message, wParam, lParam);
+        CallOriginalOnce(slot, result, window, message, wParam, lParam);
         if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
             BroadcastImageRect(topLevelWindow_);
             if (inSysCommand_ == 0 &&
                 (containerWindow_ != nullptr || frameWindow_ != userWindow_ ||
                  topLevelWindow_ == userWindow_)) {
-                BroadcastIconicChange(topLevelWindow_, kAfter, 0);
+                BroadcastIconicChange(topLevelWindow_, kWindowHookAfter, 0);
             }
         }
         return;
@@ -306,23 +298,23 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
             }
             const long mode = command == SC_MINIMIZE ? 2 : 1;
             inSysCommand_ = 1;
-            ReportIconicChange(window, kBefore, mode);
+            ReportIconicChange(window, kWindowHookBefore, mode);
             if (command == SC_MINIMIZE) {
                 isMinimized_ = 1;
             }
             layoutBusy_ = 1;
-            CallNow(slot, result, window, message, wParam, lParam);
+            CallOriginalOnce(slot, result, window, message, wParam, lParam);
             layoutBusy_ = 0;
             if (command != SC_MINIMIZE) {
                 LayoutWindow(command == SC_MAXIMIZE ? 6 : 4, 1, f);
                 isMinimized_ = 0;
             }
-            ReportIconicChange(window, kAfter, mode);
+            ReportIconicChange(window, kWindowHookAfter, mode);
             inSysCommand_ = 0;
         } else if (command == SC_CLOSE) {
-            event(kBefore, 8, 0);
-            CallNow(slot, result, window, message, wParam, lParam);
-            event(kAfter, 8, 0);
+            event(kWindowHookBefore, 8, 0);
+            CallOriginalOnce(slot, result, window, message, wParam, lParam);
+            event(kWindowHookAfter, 8, 0);
         }
         return;
     }
@@ -338,7 +330,7 @@ void DisplayWindow::OnHookWndMessage(HWND window, UINT& message, WPARAM& wParam,
         return;
     case WM_EXITSIZEMOVE:
         if (iconicEventState_ == 1) {
-            ReportIconicChange(window, kAfter, 0);
+            ReportIconicChange(window, kWindowHookAfter, 0);
         }
         return;
     case WM_QUERYNEWPALETTE:
@@ -396,18 +388,18 @@ void DisplayWindow::OnHookMDIFrameMessage(HWND window, UINT& message, WPARAM& wP
                               (pos->cx == frame.right - frame.left &&
                                pos->cy == frame.bottom - frame.top);
         if ((!still || !sameSize) && posChangeEvents_ == -9997 && inSysCommand_ == 0) {
-            BroadcastIconicChange(topLevelWindow_, kBefore, 0);
+            BroadcastIconicChange(topLevelWindow_, kWindowHookBefore, 0);
         }
         return;
     }
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (posChangeEvents_ == -9997) {
-            CallNow(slot, result, window, message, wParam, lParam);
+            CallOriginalOnce(slot, result, window, message, wParam, lParam);
             if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
                 BroadcastImageRect(topLevelWindow_);
                 if (inSysCommand_ == 0) {
-                    BroadcastIconicChange(topLevelWindow_, kAfter, 0);
+                    BroadcastIconicChange(topLevelWindow_, kWindowHookAfter, 0);
                 }
             }
         }
@@ -415,7 +407,7 @@ void DisplayWindow::OnHookMDIFrameMessage(HWND window, UINT& message, WPARAM& wP
     }
     case WM_EXITSIZEMOVE:
         if (iconicEventState_ == 1) {
-            ReportIconicChange(window, kAfter, 0);
+            ReportIconicChange(window, kWindowHookAfter, 0);
         }
         break;
     default:

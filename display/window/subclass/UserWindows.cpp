@@ -8,14 +8,13 @@
 #include "command/FunctionCodes.h"
 #include "display/window/DisplayList.h"
 #include "display/window/DisplayWindow.h"
+#include "display/window/hooks/WindowHookTypes.h"
 #include "display/window/subclass/ModuleHold.h"
 #include "display/window/tracking/SysHook.h"
 #include "vga/ddraw/DDrawClipper.h"
 
 namespace {
 
-constexpr long kBefore = 0x20000002;
-constexpr long kAfter = 0x10000002;
 // The displays a broadcast reaches at once: every display of one top-level window.
 constexpr int kBroadcastRoom = 64;
 
@@ -113,7 +112,7 @@ long DisplayWindow::OpenUserWindow(HWND user) {
     long enabled = 0;
     Inquire(3150, &enabled);
     windowEnabledFlag_ = enabled == -9997 ? 1 : 0;
-    RaiseHookEvent(kAfter, 7, imageScreenRect_[0], imageScreenRect_[1], imageScreenRect_[2],
+    RaiseHookEvent(kWindowHookAfter, 7, imageScreenRect_[0], imageScreenRect_[1], imageScreenRect_[2],
                    imageScreenRect_[3], 0, 0);
     return 1;
 }
@@ -224,7 +223,7 @@ void DisplayWindow::ReportIconicChange(HWND window, long type, long mode) {
         return;
     }
     const bool iconic = mode == 0 ? IsIconic(window) != 0 : mode == 2;
-    if (type == kBefore) {
+    if (type == kWindowHookBefore) {
         if (iconicEventState_ != 0) {
             return;
         }
@@ -509,12 +508,12 @@ void ReportMdiClientScroll(HWND client, long code) {
     for (int i = 0; i < count; ++i) {
         DisplayWindow& d = *held[i];
         if (d.mdiScrollBeforeSent_ == 1) {
-            d.ReportIconicChange(d.window_, kAfter, 0);
+            d.ReportIconicChange(d.window_, kWindowHookAfter, 0);
         }
         if (code == SB_ENDSCROLL) {
             d.mdiScrollBeforeSent_ = 0;
         } else {
-            d.ReportIconicChange(d.window_, kBefore, 0);
+            d.ReportIconicChange(d.window_, kWindowHookBefore, 0);
             d.mdiScrollBeforeSent_ = 1;
         }
     }

@@ -10,6 +10,7 @@
 #include "command/FunctionCodes.h"
 #include "display/window/DisplayList.h"
 #include "display/window/DisplayWindow.h"
+#include "display/window/hooks/WindowHookTypes.h"
 #include "display/window/subclass/ModuleHold.h"
 #include "display/window/tracking/SysHook.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 using namespace sys_hook;
 
-constexpr long kBefore = 0x20000002;
-constexpr long kAfter = 0x10000002;
 
 // The last WINDOWPOS of the CallWndProc and of the CallWndProcRet hook, shared by all displays.
 WindowPosRecord g_cachedPosBefore = {};
@@ -113,7 +112,7 @@ void DisplayWindow::ReportClipChange(const RGNDATA* clipList, long mode, long fo
     }
     clipMode_ = (mode & 3) == 3 ? 1 : 0;
     clipPseudoFlag_ = mode & 4;
-    ++clipEventCounters_[phase == kBefore ? 0 : 1];
+    ++clipEventCounters_[phase == kWindowHookBefore ? 0 : 1];
     const RECT bound = clipList != nullptr ? clipList->rdh.rcBound : RECT{0, 0, 0, 0};
     RaiseHookEvent(phase, 19, bound.left, bound.top, bound.right - bound.left,
                    bound.bottom - bound.top, mode,
@@ -176,13 +175,13 @@ long DisplayWindow::MessageWndHookProc(uint32_t hookBit, uint8_t* event,
                 const long wasContinuous = clipMode_;
                 UpdateClipList();
                 TrackWindowDrag(1, 1, 1);
-                ReportClipChange(clipBufA_, 0, 2, kBefore);
+                ReportClipChange(clipBufA_, 0, 2, kWindowHookBefore);
                 if (wasContinuous != 0 && consoleClass) {
                     RedrawWindow(activated, nullptr, nullptr,
                                  RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW |
                                      RDW_FRAME);
                 }
-                ReportClipChange(clipBufA_, 2, 2, kAfter);
+                ReportClipChange(clipBufA_, 2, 2, kWindowHookAfter);
             }
         }
         ctrlDown_ = GetAsyncKeyState(VK_CONTROL) < 0 ? 1 : 0;
@@ -192,8 +191,8 @@ long DisplayWindow::MessageWndHookProc(uint32_t hookBit, uint8_t* event,
         if (ctrlDown_ == 0 && altDown_ == 0) {
             UpdateClipList();
             if (!console && Count(clipBufA_) == 1) {
-                ReportClipChange(clipBufA_, 0, 1, kBefore);
-                ReportClipChange(clipBufA_, 3, 1, kAfter);
+                ReportClipChange(clipBufA_, 0, 1, kWindowHookBefore);
+                ReportClipChange(clipBufA_, 3, 1, kWindowHookAfter);
             }
             SysHookSet(trackingHandle_, 7, 0, 0);
             keysForcePseudo_ = 0;
@@ -211,13 +210,13 @@ long DisplayWindow::MessageWndHookProc(uint32_t hookBit, uint8_t* event,
         default: return 1;
         }
         if (ctrlDown_ != 0 || altDown_ != 0) {
-            ReportClipChange(clipBufA_, 0, 0, kBefore);
-            ReportClipChange(clipBufA_, 2, 0, kAfter);
+            ReportClipChange(clipBufA_, 0, 0, kWindowHookBefore);
+            ReportClipChange(clipBufA_, 2, 0, kWindowHookAfter);
             SysHookSet(trackingHandle_, 7, (ctrlDown_ != 0) != (altDown_ != 0) ? 1 : 0, 0);
             keysForcePseudo_ = 1;
         } else if (keysForcePseudo_ != 0) {
-            ReportClipChange(clipBufA_, 0, 0, kBefore);
-            ReportClipChange(clipBufA_, Count(clipBufA_) == 1 ? 3 : 2, 0, kAfter);
+            ReportClipChange(clipBufA_, 0, 0, kWindowHookBefore);
+            ReportClipChange(clipBufA_, Count(clipBufA_) == 1 ? 3 : 2, 0, kWindowHookAfter);
             SysHookSet(trackingHandle_, 7, 0, 0);
             keysForcePseudo_ = 0;
         }
@@ -316,7 +315,7 @@ void DisplayWindow::HandleClipListChange(uint32_t hookBit, uint8_t* event,
             raise = cch;
         }
         if (raise) {
-            ReportClipChange(clipBufB_, 2, 0, kBefore);
+            ReportClipChange(clipBufB_, 2, 0, kWindowHookBefore);
         }
         return;
     }
@@ -347,7 +346,7 @@ void DisplayWindow::HandleClipListChange(uint32_t hookBit, uint8_t* event,
         }
         // Raised after the lock: the user's hook may ask the clip-list inquiries. The list it
         // gets is the current one, which only the next after phase replaces.
-        ReportClipChange(current, mode, 0, kAfter);
+        ReportClipChange(current, mode, 0, kWindowHookAfter);
         return;
     }
     if ((message == WM_HSCROLL || message == WM_VSCROLL) &&
@@ -356,13 +355,13 @@ void DisplayWindow::HandleClipListChange(uint32_t hookBit, uint8_t* event,
             return;
         }
         if ((hookBit & kCallWndProc) != 0) {
-            ReportClipChange(clipBufB_, 2, 0, kBefore);
+            ReportClipChange(clipBufB_, 2, 0, kWindowHookBefore);
         }
         if ((hookBit & kCallWndProcRet) != 0) {
             ComputeImageRect(1);
             const long n = Count(clipBufB_);
             ReportClipChange(clipBufB_, n == 1 && keysForcePseudo_ == 0 ? 3 : n > 1 ? 2 : 0, 0,
-                             kAfter);
+                             kWindowHookAfter);
         }
         return;
     }
