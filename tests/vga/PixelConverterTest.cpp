@@ -327,6 +327,26 @@ TEST_P(PixelConverterPath, LongRowsMatchReference) {
     }
 }
 
+// Same-format copies of rows without a gap: one block when both sides run the same way (from
+// the last row of each when both are bottom-up), row by row when they run opposite ways;
+// sizes on both sides of where the vector loops leave a block to memcpy.
+TEST_P(PixelConverterPath, SameFormatBlocksMatchReference) {
+    const uint32_t kCopied[] = {Q_MONO8, Q_RGB16, Q_BGR24, Q_BGR32, FMT_UYVY};
+    for (uint32_t format : kCopied) {
+        for (int32_t width : {21, 60, 64, 67}) {
+            for (bool srcUp : {false, true}) {
+                for (bool dstUp : {false, true}) {
+                    const Geometry src{0, 0, width, 64, width, 64, Pitch::Computed, srcUp, true};
+                    const Geometry dst{0, 0, width, 64, width, 64, Pitch::Computed, dstUp, true};
+                    const Case c{format, format, BAND_ALL, BAND_ALL, src, dst};
+                    const std::string error = Check(c, Path(), uint32_t(width));
+                    EXPECT_TRUE(error.empty()) << error;
+                }
+            }
+        }
+    }
+}
+
 // Every width up to a few steps of the unrolled loops (4 and 8 pixels in the portable loops,
 // 16 and 32 in the vector ones), rows apart and rows joined into one.
 TEST_P(PixelConverterPath, NarrowRowsAroundEveryStep) {

@@ -9,6 +9,7 @@
 #include "vga/pixel/ConvertLevel.h"
 #include "vga/pixel/PixelRowKernels.h"
 
+using pixel_rows::ByteCopy;
 using pixel_rows::Layout;
 using pixel_rows::RepackForm;
 using pixel_rows::RowKernel;
@@ -35,6 +36,16 @@ ConvertLevel LevelOf(ConvertPath path) {
     case ConvertPath::Avx2: wanted = ConvertLevel::Avx2; break;
     }
     return wanted < available ? wanted : available;
+}
+
+ByteCopy ByteCopyOf(ConvertLevel level) {
+    if (level >= ConvertLevel::Avx2) {
+        return &pixel_rows::Avx2CopyBytes;
+    }
+    if (level >= ConvertLevel::Sse2) {
+        return &pixel_rows::Sse2CopyBytes;
+    }
+    return &pixel_rows::PortableCopyBytes;
 }
 
 // Streaming stores pay once the destination would push the source and much else out of the
@@ -242,8 +253,22 @@ void CopyPlanes(ConvertRegion& source, ConvertRegion& destination, int32_t bytes
     WalkRows(source, destination, bytes, height, &pixel_rows::CopyBytesRow, params, 1, 1);
 }
 
-// The commonest call of all, so without the row record: one block when both sides' rows
-// follow each other without a gap, as WalkRows would join them.
+// Out of line, so that the callers' block copy needs no registers saved for the loop.
+__attribute__((noinline)) void CopyEachRow(const uint8_t* s, uint8_t* d, int64_t bytes,
+                                           int32_t height, intptr_t sourceStep,
+                                           intptr_t destinationStep, ByteCopy copy) {
+    for (int32_t y = 0;;) {
+        copy(d, s, size_t(bytes));
+        if (++y >= height) {
+            break;
+        }
+        s += sourceStep;
+        d += destinationStep;
+    }
+}
+
+// Without the row record: one block when both sides' rows follow each other without a gap,
+// as WalkRows would join them.
 void CopyRows(ConvertRegion& source, ConvertRegion& destination, int64_t bytes, int32_t height) {
     const uint8_t* s = GetPixelAddress(source, source.x, source.y);
     uint8_t* d = GetPixelAddress(destination, destination.x, destination.y);
@@ -253,14 +278,128 @@ void CopyRows(ConvertRegion& source, ConvertRegion& destination, int64_t bytes, 
         std::memcpy(d, s, size_t(bytes * height));
         return;
     }
-    for (int32_t y = 0;;) {
-        std::memcpy(d, s, size_t(bytes));
-        if (++y >= height) {
-            break;
+    CopyEachRow(s, d, bytes, height, sourceStep, destinationStep, &pixel_rows::PortableCopyBytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Same-format copies
+
+// Bytes of a pixel by format code (bits 8-13) for copies that move whole bytes; 0 where a
+// byte count alone does not say what to copy (YUV12's groups) or the code is not converted.
+struct CopyPixelBytes {
+    uint8_t bytes[(CONVERT_FORMAT_MASK >> 8) + 1];
+};
+
+constexpr CopyPixelBytes MakeCopyPixelBytes() {
+    CopyPixelBytes table{};
+    for (uint32_t code = 0; code <= (CONVERT_FORMAT_MASK >> 8); ++code) {
+        switch (code << 8) {
+        case Q_MONO8: table.bytes[code] = 1; break;
+        case Q_RGB15:
+        case Q_RGB16:
+        case Q_BGR15:
+        case Q_BGR16:
+        case FMT_YUV16:
+        case FMT_UYVY: table.bytes[code] = 2; break;
+        case Q_RGB24:
+        case Q_BGR24: table.bytes[code] = 3; break;
+        case Q_RGB32:
+        case FMT_RGBX32:
+        case Q_BGR32:
+        case FMT_XBGR32: table.bytes[code] = 4; break;
+        default: break;
         }
-        s += sourceStep;
-        d += destinationStep;
     }
+    return table;
+}
+
+constexpr CopyPixelBytes kCopyPixelBytes = MakeCopyPixelBytes();
+
+// Where the rectangle of one side starts in its buffer and how far apart its rows are, by the
+// rules of ComputePitch and PixelOffset. False for a pitch to be rounded to a multiple of its
+// own magnitude, which only the general addressing computes.
+inline bool CopySide(int32_t x, int32_t y, int32_t sizeX, int32_t sizeY, int32_t pitch,
+                     uint32_t attribute, int32_t pixelBytes, intptr_t& first, intptr_t& step) {
+    int64_t rowPitch = pitch;
+    if (pitch < 0) {
+        return false;
+    }
+    if (pitch == 0) {
+        rowPitch = int64_t(sizeX) * pixelBytes;
+        if (attribute & CONVERT_PITCH_ROUND4) {
+            rowPitch = (rowPitch + 3) / 4 * 4;
+        }
+    }
+    const intptr_t magnitude = int32_t(rowPitch);
+    const intptr_t column = intptr_t(x) * pixelBytes;
+    if (attribute & CONVERT_ROWS_BOTTOM_UP) {
+        first = intptr_t(sizeY - 1 - y) * magnitude + column;
+        step = -magnitude;
+    } else {
+        first = intptr_t(y) * magnitude + column;
+        step = magnitude;
+    }
+    return true;
+}
+
+// A copy between two regions of one packed format, decided from the caller's values alone:
+// the region records, their set-up and the dispatch took about 250 instructions, a quarter
+// of the time of a 64x64 mono copy.
+// Answers false, having written nothing, for everything else (other formats, bands, YUV12,
+// planar regions, rounded pitches), which the general path then takes.
+inline bool CopySameFormat(const void* srcAddress, int32_t srcX, int32_t srcY, int32_t srcWidth,
+                           int32_t srcHeight, int32_t srcSizeX, int32_t srcSizeY, int32_t srcPitch,
+                           int32_t srcBand, uint32_t srcAttribute, void* dstAddress, int32_t dstX,
+                           int32_t dstY, int32_t dstWidth, int32_t dstHeight, int32_t dstSizeX,
+                           int32_t dstSizeY, int32_t dstPitch, int32_t dstBand,
+                           uint32_t dstAttribute, ConvertLevel level) {
+    const uint32_t code = srcAttribute & CONVERT_FORMAT_MASK;
+    if (code != (dstAttribute & CONVERT_FORMAT_MASK)) {
+        return false;
+    }
+    const int32_t pixelBytes = kCopyPixelBytes.bytes[code >> 8];
+    if (pixelBytes == 0) {
+        return false;
+    }
+    // SetupConvertRegion makes every mono region packed and whole; other formats copy only
+    // whole packed pixels.
+    if (code != Q_MONO8 &&
+        (((srcAttribute | dstAttribute) & CONVERT_PLANAR) ||
+         !(srcAttribute & dstAttribute & CONVERT_PACKED) || srcBand != BAND_ALL ||
+         dstBand != BAND_ALL)) {
+        return false;
+    }
+    intptr_t sourceFirst;
+    intptr_t sourceStep;
+    intptr_t destinationFirst;
+    intptr_t destinationStep;
+    if (!CopySide(srcX, srcY, srcSizeX, srcSizeY, srcPitch, srcAttribute, pixelBytes, sourceFirst,
+                  sourceStep) ||
+        !CopySide(dstX, dstY, dstSizeX, dstSizeY, dstPitch, dstAttribute, pixelBytes,
+                  destinationFirst, destinationStep)) {
+        return false;
+    }
+    const int32_t width = srcWidth < dstWidth ? srcWidth : dstWidth;
+    const int32_t height = srcHeight < dstHeight ? srcHeight : dstHeight;
+    if (width <= 0 || height <= 0) {
+        return true;
+    }
+    const uint8_t* s = static_cast<const uint8_t*>(srcAddress) + sourceFirst;
+    uint8_t* to = static_cast<uint8_t*>(dstAddress) + destinationFirst;
+    const int64_t bytes = int64_t(width) * pixelBytes;
+    // Rows without a gap on both sides are one block; two bottom-up sides run through their
+    // rows backwards in step, so their block starts at the last row of each.
+    if (sourceStep == destinationStep && (sourceStep == bytes || sourceStep == -bytes) &&
+        bytes * height <= INT32_MAX) {
+        if (sourceStep < 0) {
+            s += (height - 1) * sourceStep;
+            to += (height - 1) * destinationStep;
+        }
+        ByteCopyOf(level)(to, s, size_t(bytes * height));
+        return true;
+    }
+    CopyEachRow(s, to, bytes, height, sourceStep, destinationStep, ByteCopyOf(level));
+    return true;
 }
 
 inline void StridedBytes(ConvertRegion& source, ConvertRegion& destination, int32_t count, int32_t height,
@@ -569,6 +708,55 @@ int ConvertToWide(ConvertRegion& source, ConvertRegion& destination, int32_t wid
     }
 }
 
+// Everything but the same-format copies that CopySameFormat takes first; out of line, so
+// that those copies save no registers for it.
+__attribute__((noinline)) int Dispatch(ConvertRegion& source, ConvertRegion& destination,
+                                       ConvertPath path) {
+    SetupConvertRegion(source);
+    SetupConvertRegion(destination);
+    if (source.kind == CONVERT_KIND_UNKNOWN || destination.kind == CONVERT_KIND_UNKNOWN) {
+        return CONVERT_NOTHING_DONE;
+    }
+    const int32_t width = source.width < destination.width ? source.width : destination.width;
+    const int32_t height = source.height < destination.height ? source.height : destination.height;
+
+    const bool bothMono = source.kind == CONVERT_KIND_MONO && destination.kind == CONVERT_KIND_MONO;
+    const bool bothPackedWhole = source.band == BAND_ALL && destination.band == BAND_ALL &&
+                                 (source.attribute & CONVERT_PACKED) &&
+                                 (destination.attribute & CONVERT_PACKED);
+    if (source.effectiveFormat == destination.effectiveFormat && (bothMono || bothPackedWhole)) {
+        if (width > 0 && height > 0) {
+            // RowBytes gives YUV12 its 1.5 bytes per pixel: two bytes a pixel would run past
+            // the end of a tightly pitched row.
+            const int64_t bytes = RowBytes(source, width);
+            if (source.attribute & CONVERT_PLANAR) {
+                static const uint8_t planes[3] = {0, 1, 2};
+                CopyPlanes(source, destination, int32_t(bytes), height, 3, planes, planes);
+            } else {
+                CopyRows(source, destination, bytes, height);
+            }
+        }
+        return CONVERT_DONE;
+    }
+
+    switch (destination.effectiveFormat) {
+    case Q_MONO8: return ConvertToMono8(source, destination, width, height, path);
+    case Q_RGB15: return ConvertToRgb15(source, destination, width, height, path);
+    case Q_RGB16: return ConvertToRgb16(source, destination, width, height, path);
+    case Q_RGB24: return ConvertToRgb24(source, destination, width, height, path);
+    case Q_RGB32: return ConvertToRgb32(source, destination, width, height, path);
+    case FMT_RGBX32: return ConvertToRgbx32(source, destination, width, height, path);
+    case Q_BGR15: return ConvertToBgr15(source, destination, width, height, path);
+    case Q_BGR16: return ConvertToBgr16(source, destination, width, height, path);
+    case Q_BGR24: return ConvertToBgr24(source, destination, width, height, path);
+    case Q_BGR32: return ConvertToBgr32(source, destination, width, height, path);
+    case FMT_XBGR32: return ConvertToXbgr32(source, destination, width, height, path);
+    case FMT_YUV16: return ConvertToYuv16(source, destination, width, height, path);
+    case Q_RGB24_PLANAR: return ConvertToPlanar(source, destination, width, height, path);
+    default: return CONVERT_NOTHING_DONE;
+    }
+}
+
 }  // namespace
 
 // -------------------------------------------------------------------------------------------------
@@ -644,49 +832,15 @@ uint8_t* GetBandAddress(ConvertRegion& region, int32_t x, int32_t y, int32_t ban
 }
 
 int DispatchConvertCopy(ConvertRegion& source, ConvertRegion& destination, ConvertPath path) {
-    SetupConvertRegion(source);
-    SetupConvertRegion(destination);
-    if (source.kind == CONVERT_KIND_UNKNOWN || destination.kind == CONVERT_KIND_UNKNOWN) {
-        return CONVERT_NOTHING_DONE;
-    }
-    const int32_t width = source.width < destination.width ? source.width : destination.width;
-    const int32_t height = source.height < destination.height ? source.height : destination.height;
-
-    const bool bothMono = source.kind == CONVERT_KIND_MONO && destination.kind == CONVERT_KIND_MONO;
-    const bool bothPackedWhole = source.band == BAND_ALL && destination.band == BAND_ALL &&
-                                 (source.attribute & CONVERT_PACKED) &&
-                                 (destination.attribute & CONVERT_PACKED);
-    if (source.effectiveFormat == destination.effectiveFormat && (bothMono || bothPackedWhole)) {
-        if (width > 0 && height > 0) {
-            // RowBytes gives YUV12 its 1.5 bytes per pixel: two bytes a pixel would run past
-            // the end of a tightly pitched row.
-            const int64_t bytes = RowBytes(source, width);
-            if (source.attribute & CONVERT_PLANAR) {
-                static const uint8_t planes[3] = {0, 1, 2};
-                CopyPlanes(source, destination, int32_t(bytes), height, 3, planes, planes);
-            } else {
-                CopyRows(source, destination, bytes, height);
-            }
-        }
+    if (CopySameFormat(source.address, source.x, source.y, source.width, source.height,
+                       source.sizeX, source.sizeY, source.pitch, source.band, source.attribute,
+                       destination.address, destination.x, destination.y, destination.width,
+                       destination.height, destination.sizeX, destination.sizeY,
+                       destination.pitch, destination.band, destination.attribute,
+                       LevelOf(path))) {
         return CONVERT_DONE;
     }
-
-    switch (destination.effectiveFormat) {
-    case Q_MONO8: return ConvertToMono8(source, destination, width, height, path);
-    case Q_RGB15: return ConvertToRgb15(source, destination, width, height, path);
-    case Q_RGB16: return ConvertToRgb16(source, destination, width, height, path);
-    case Q_RGB24: return ConvertToRgb24(source, destination, width, height, path);
-    case Q_RGB32: return ConvertToRgb32(source, destination, width, height, path);
-    case FMT_RGBX32: return ConvertToRgbx32(source, destination, width, height, path);
-    case Q_BGR15: return ConvertToBgr15(source, destination, width, height, path);
-    case Q_BGR16: return ConvertToBgr16(source, destination, width, height, path);
-    case Q_BGR24: return ConvertToBgr24(source, destination, width, height, path);
-    case Q_BGR32: return ConvertToBgr32(source, destination, width, height, path);
-    case FMT_XBGR32: return ConvertToXbgr32(source, destination, width, height, path);
-    case FMT_YUV16: return ConvertToYuv16(source, destination, width, height, path);
-    case Q_RGB24_PLANAR: return ConvertToPlanar(source, destination, width, height, path);
-    default: return CONVERT_NOTHING_DONE;
-    }
+    return Dispatch(source, destination, path);
 }
 
 int ConvertCopy(const void* srcAddress, int32_t srcX, int32_t srcY, int32_t srcWidth,
@@ -695,12 +849,18 @@ int ConvertCopy(const void* srcAddress, int32_t srcX, int32_t srcY, int32_t srcW
                 int32_t dstY, int32_t dstWidth, int32_t dstHeight, int32_t dstSizeX,
                 int32_t dstSizeY, int32_t dstPitch, int32_t dstBand, uint32_t dstAttribute,
                 uint32_t /*ignored*/) {
+    if (CopySameFormat(srcAddress, srcX, srcY, srcWidth, srcHeight, srcSizeX, srcSizeY, srcPitch,
+                       srcBand, srcAttribute, dstAddress, dstX, dstY, dstWidth, dstHeight,
+                       dstSizeX, dstSizeY, dstPitch, dstBand, dstAttribute,
+                       ConvertLevelInUse())) {
+        return CONVERT_DONE;
+    }
     // The region record serves both sides; nothing is ever written through the source.
     ConvertRegion source{const_cast<void*>(srcAddress), srcX, srcY, srcWidth, srcHeight,
                          srcSizeX, srcSizeY, srcPitch, srcBand, srcAttribute, 0, 0, 0, 0};
     ConvertRegion destination{dstAddress, dstX, dstY, dstWidth, dstHeight, dstSizeX, dstSizeY,
                               dstPitch, dstBand, dstAttribute, 0, 0, 0, 0};
-    return DispatchConvertCopy(source, destination);
+    return Dispatch(source, destination, ConvertPath::Automatic);
 }
 
 int ConvertToMono8(ConvertRegion& source, ConvertRegion& destination, int32_t width,

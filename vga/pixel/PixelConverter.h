@@ -93,6 +93,8 @@ enum class ConvertPath { Automatic, Portable, Sse2, Ssse3, Avx2 };
 enum class StreamingStores { Automatic, Always };
 void SetStreamingStores(StreamingStores mode);
 
+// A copy between two regions of one packed format is made from the caller's fields alone and
+// leaves the filled-in ones as they were; every other copy sets the regions up first.
 int DispatchConvertCopy(ConvertRegion& source, ConvertRegion& destination,
                         ConvertPath path = ConvertPath::Automatic);
 

@@ -171,6 +171,10 @@ void CopyBytesRow(const RowPointers& row, int32_t count, const RowParams& params
     }
 }
 
+void PortableCopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes) {
+    std::memcpy(destination, source, bytes);
+}
+
 namespace {
 
 // Every other byte, four at a time: the even bytes of two words into one. A row of 2-byte

@@ -75,6 +75,16 @@ RowKernel Avx2RepackKernel(Layout source, Layout destination, const RepackForm& 
                            const RowParams& params, bool stream);
 
 void CopyBytesRow(const RowPointers& row, int32_t count, const RowParams& params);
+
+// Byte copies of whole rows and blocks of one format. memcpy moves a block of a few kilobytes
+// with a string instruction whose start costs on some processors (about 10 of the 50 ns of a
+// 4096-byte copy on an AMD EPYC); the vector loops have no such start. From kVectorCopyBytes
+// on they leave the block to memcpy, which is then at least as fast.
+using ByteCopy = void (*)(uint8_t* destination, const uint8_t* source, size_t bytes);
+constexpr size_t kVectorCopyBytes = 16384;
+void PortableCopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes);
+void Sse2CopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes);
+void Avx2CopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes);
 void StridedBytesRow(const RowPointers& row, int32_t count, const RowParams& params);
 RowKernel Sse2StridedBytesKernel(const RowParams& params);
 RowKernel Avx2StridedBytesKernel(const RowParams& params, bool stream);

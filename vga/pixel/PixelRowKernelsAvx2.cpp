@@ -298,6 +298,31 @@ RowKernel Avx2RepackKernel(Layout source, Layout destination, const RepackForm& 
     return nullptr;
 }
 
+// As Sse2CopyBytes, with 32-byte registers.
+AVX2_ENTRY void Avx2CopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes) {
+    if (bytes < 32 || bytes >= kVectorCopyBytes) {
+        std::memcpy(destination, source, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 128 <= bytes; i += 128) {
+        const __m256i a = Load(source + i);
+        const __m256i b = Load(source + i + 32);
+        const __m256i c = Load(source + i + 64);
+        const __m256i e = Load(source + i + 96);
+        Store<false>(destination + i, a);
+        Store<false>(destination + i + 32, b);
+        Store<false>(destination + i + 64, c);
+        Store<false>(destination + i + 96, e);
+    }
+    for (; i + 32 <= bytes; i += 32) {
+        Store<false>(destination + i, Load(source + i));
+    }
+    if (i < bytes) {
+        Store<false>(destination + bytes - 32, Load(source + bytes - 32));
+    }
+}
+
 RowKernel Avx2StridedBytesKernel(const RowParams& params, bool stream) {
     if (params.dstStride != 1 || params.dstOffset != 0 || params.srcOffset < 0 ||
         params.srcOffset >= params.srcStride) {
@@ -322,6 +347,9 @@ RowKernel Avx2RepackKernel(Layout, Layout, const RepackForm&, const RowParams&, 
 }
 RowKernel Avx2StridedBytesKernel(const RowParams&, bool) {
     return nullptr;
+}
+void Avx2CopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes) {
+    std::memcpy(destination, source, bytes);
 }
 }  // namespace pixel_rows
 

@@ -570,6 +570,32 @@ RowKernel Sse2RepackKernel(Layout source, Layout destination, const RepackForm& 
     return nullptr;
 }
 
+// Four registers a step; the last register's worth is loaded from the end of the block,
+// overlapping bytes already copied, so that no load or store reaches past it.
+SSE2_ENTRY void Sse2CopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes) {
+    if (bytes < 16 || bytes >= kVectorCopyBytes) {
+        std::memcpy(destination, source, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const __m128i a = Load(source + i);
+        const __m128i b = Load(source + i + 16);
+        const __m128i c = Load(source + i + 32);
+        const __m128i e = Load(source + i + 48);
+        Store(destination + i, a);
+        Store(destination + i + 16, b);
+        Store(destination + i + 32, c);
+        Store(destination + i + 48, e);
+    }
+    for (; i + 16 <= bytes; i += 16) {
+        Store(destination + i, Load(source + i));
+    }
+    if (i < bytes) {
+        Store(destination + bytes - 16, Load(source + bytes - 16));
+    }
+}
+
 RowKernel Sse2StridedBytesKernel(const RowParams& params) {
     if (params.dstStride != 1 || params.dstOffset != 0 || params.srcOffset < 0 ||
         params.srcOffset >= params.srcStride) {
@@ -594,6 +620,9 @@ RowKernel Sse2RepackKernel(Layout, Layout, const RepackForm&, const RowParams&) 
 }
 RowKernel Sse2StridedBytesKernel(const RowParams&) {
     return nullptr;
+}
+void Sse2CopyBytes(uint8_t* destination, const uint8_t* source, size_t bytes) {
+    std::memcpy(destination, source, bytes);
 }
 }  // namespace pixel_rows
 
