@@ -343,12 +343,13 @@ TEST_F(TopDownDisplayTest, AnUpdateAtTwoToOneRepaintsOnlyItsRowsOfTopDownCallerM
     // All of the window on the screen, where its pixels can be read.
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateWindow(window);
-    ASSERT_EQ(RGB(0x20, 0x20, 0x20), test::PixelAt(window, 20, 150));
+    ASSERT_EQ(RGB(0x20, 0x20, 0x20),
+              test::PaintedPixelAt(window, 20, 150, RGB(0x20, 0x20, 0x20)));
     // Only image row 0 differs at first: it shows at the top.
     std::fill(memory.begin(), memory.begin() + 320, 0x60);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
-    EXPECT_EQ(RGB(0x60, 0x60, 0x60), test::PixelAt(window, 20, 1));
+    EXPECT_EQ(RGB(0x60, 0x60, 0x60), test::PaintedPixelAt(window, 20, 1, RGB(0x60, 0x60, 0x60)));
     EXPECT_EQ(RGB(0x20, 0x20, 0x20), test::PixelAt(window, 20, 2));
     std::fill(memory.begin(), memory.end(), 0xC0);
     // Image rows 90-99: client rows 180-199, inside the view whatever the menu bar takes.

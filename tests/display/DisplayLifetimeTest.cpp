@@ -218,7 +218,8 @@ TEST_F(DisplayLifetimeTest, ARefusedSelectionKeepsTheBufferShownBefore) {
         EXPECT_EQ(hwnd, window->window_);
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
-        EXPECT_EQ(RGB(0x60, 0x60, 0x60), test::PixelAt(hwnd, 10, 10));
+        EXPECT_EQ(RGB(0x60, 0x60, 0x60),
+                  test::PaintedPixelAt(hwnd, 10, 10, RGB(0x60, 0x60, 0x60)));
     }
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
 }

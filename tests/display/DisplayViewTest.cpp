@@ -150,7 +150,7 @@ TEST_F(DisplayViewTest, AnUpdateAtTwoToOneRepaintsOnlyItsRowsOfCallerMemory) {
         ASSERT_EQ(1, Zoom(display, 2, 2));
         HWND window = Window(display);
         UpdateWindow(window);
-        ASSERT_EQ(Grey(0x20), test::PixelAt(window, 20, 150));
+        ASSERT_EQ(Grey(0x20), test::PaintedPixelAt(window, 20, 150, Grey(0x20)));
         std::fill(memory.begin(), memory.end(), 0xC0);
         ASSERT_EQ(1, commands_.UpdateDisplay(local_, display, 0, 100, 320, 10));
         EXPECT_EQ(Grey(0xC0), test::PixelAt(window, 20, 200));
@@ -232,6 +232,7 @@ TEST_F(DisplayViewTest, ALargeImageGetsTheScreenAndScrollsByMessagesAndKeys) {
 
     SendMessageA(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
     EXPECT_EQ(100, Inquire(display, 3115));
+    UpdateWindow(window);
     EXPECT_EQ(Grey(Level(100, 0)), test::PaintedPixelAt(window, 0, 0, Grey(Level(100, 0))));
     SendMessageA(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100), 0);
     EXPECT_EQ(100, Inquire(display, 3115));
@@ -268,6 +269,7 @@ TEST_F(DisplayViewTest, AnImageOfTwoThousandByFifteenHundredScrollsToItsLastColu
     EXPECT_EQ(1500 - h, high);
     SendMessageA(window, WM_HSCROLL, SB_PAGERIGHT, 0);
     EXPECT_EQ(2000 - w, Inquire(display, 3115));
+    UpdateWindow(window);
     EXPECT_EQ(Grey(Level(1999, 0)), test::PaintedPixelAt(window, w - 1, 0, Grey(Level(1999, 0))));
     EXPECT_EQ(1, commands_.FreeDisplay(local_, display));
     EXPECT_EQ(1, CoreBufFree(library));
@@ -302,6 +304,7 @@ TEST_F(DisplayViewTest, APanMovesTheImageAndIsRefusedWhereTheRegionOfInterestFor
     ASSERT_EQ(1, Pan(display, 10, 20));
     EXPECT_EQ(10, Inquire(display, 3000));
     EXPECT_EQ(20, Inquire(display, 3001));
+    UpdateWindow(window);
     EXPECT_EQ(Grey(Level(10, 20)), test::PaintedPixelAt(window, 0, 0, Grey(Level(10, 20))));
     EXPECT_EQ(RGB(0, 0, 0), test::PixelAt(window, 310, 5));
     EXPECT_EQ(RGB(0, 0, 0), test::PixelAt(window, 5, 220));
@@ -459,6 +462,7 @@ TEST_F(DisplayViewTest, TheDisplayLutRecoloursAnEightBitImageAndRefusesWhatDoesN
         inverted[v] = static_cast<uint8_t>(255 - v);
     }
     ASSERT_EQ(1, Lut(display, 1, 0, 256, inverted));
+    UpdateWindow(window);
     EXPECT_EQ(Grey(255 - Level(10, 20)),
               test::PaintedPixelAt(window, 10, 20, Grey(255 - Level(10, 20))));
     EXPECT_EQ(Grey(255 - Level(300, 3)), test::PixelAt(window, 300, 3));
@@ -477,6 +481,7 @@ TEST_F(DisplayViewTest, TheDisplayLutRecoloursAnEightBitImageAndRefusesWhatDoesN
         EXPECT_EQ(2670, Error());
     }
     InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
     EXPECT_EQ(Grey(255 - Level(300, 3)),
               test::PaintedPixelAt(window, 300, 3, Grey(255 - Level(300, 3))));
     EXPECT_EQ(Grey(255 - Level(319, 239)), test::PixelAt(window, 319, 239));
