@@ -231,6 +231,20 @@ InstanceTables* DriverBase::AcquireSystem(long id) {
     return system;
 }
 
+InstanceTables* DriverBase::AcquireSystemAt(const InstanceTables* system) {
+    if (system == nullptr) {
+        return nullptr;
+    }
+    ScopedLock lock(*CommandLock);
+    for (int id = 1; id <= tableSize_ && systems_ != nullptr; ++id) {
+        if (systems_[id] == system) {
+            ++systems_[id]->callCount_;
+            return systems_[id];
+        }
+    }
+    return nullptr;
+}
+
 void DriverBase::ReleaseSystem(InstanceTables* system) {
     bool last = false;
     {

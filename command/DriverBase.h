@@ -255,6 +255,9 @@ public:
     // counted, or null; and the end of such a call, which deletes a system whose id has been
     // removed once its last call leaves.
     InstanceTables* AcquireSystem(long id);
+    // The same for a system known by its address (a callback's user data): held only while
+    // its id is still registered, else null; the address is compared, never followed.
+    InstanceTables* AcquireSystemAt(const InstanceTables* system);
     void ReleaseSystem(InstanceTables* system);
     // Removes the id of a freed system at once. Answers the system when no call holds it (the
     // caller deletes it, outside the command lock), else null: the last call deletes it.

@@ -10,6 +10,7 @@
 #include "command/Dispatcher.h"
 #include "command/DriverGlobals.h"
 #include "command/FunctionCodes.h"
+#include "command/SystemCall.h"
 #include "vga/driver/VgaDriver.h"
 #include "vga/driver/VgaErrorMessages.h"
 
@@ -72,6 +73,29 @@ void DestroyDriverIfLastCommand() {
     VgaDriver* driver = DriverSingleton;
     DriverSingleton = nullptr;
     delete driver;
+}
+
+CallbackSystemCall::CallbackSystemCall(const InstanceTables* system) {
+    if (CommandLock == nullptr || system == nullptr) {
+        return;
+    }
+    ScopedLock lock(*CommandLock);
+    if (DriverSingleton == nullptr) {
+        return;
+    }
+    system_ = DriverSingleton->AcquireSystemAt(system);
+    if (system_ != nullptr) {
+        driver_ = DriverSingleton;
+        InterlockedIncrement(&CommandsInProgress);
+    }
+}
+
+CallbackSystemCall::~CallbackSystemCall() {
+    if (system_ != nullptr) {
+        // A system freed meanwhile is deleted here, while the driver is still counted busy.
+        driver_->ReleaseSystem(system_);
+        InterlockedDecrement(&CommandsInProgress);
+    }
 }
 
 void ReportCommandOutOfMemory() {

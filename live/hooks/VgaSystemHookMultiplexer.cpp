@@ -8,6 +8,7 @@
 #include "command/CoreApi.h"
 #include "command/CriticalSection.h"
 #include "command/ErrorRecord.h"
+#include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
 #include "live/VgaSystem.h"
 #include "live/hooks/HookTable.h"
@@ -35,15 +36,20 @@ void Put(void* result, long value) {
     }
 }
 
+// The user data is the system; the core may call with it after the system was freed, or go
+// on calling the copied slots while another thread frees it: the call holds it throughout.
 void Dispatch(const WindowEventRecord* info, void* userData) {
-    auto* system = static_cast<VgaSystem*>(userData);
-    if (info == nullptr || system == nullptr) {
+    if (info == nullptr || userData == nullptr) {
+        return;
+    }
+    CallbackSystemCall held(static_cast<VgaSystem*>(userData));
+    auto* system = static_cast<VgaSystem*>(held.Get());
+    if (system == nullptr) {
         return;
     }
     int32_t scratch[4] = {0, 0, 0, 0};
     CoreSysInquire(system->GetLibrarySystemId(), 2068, scratch);
-    ErrorRecord* rec =
-        system->Owner() != nullptr ? system->Owner()->GetThreadErrorRecord(0, 0) : nullptr;
+    ErrorRecord* rec = held.Driver()->GetThreadErrorRecord(0, 0);
     if (rec != nullptr) {
         system->DispatchHooks(info, userData, *rec);
     }

@@ -6,8 +6,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command/RemoteRequest.h"
@@ -38,6 +40,39 @@ void __stdcall Recorder(const WindowEventRecord* info, void* data) {
 }
 
 void __stdcall Other(const WindowEventRecord*, void*) {}
+
+// One step of a scripted interleaving of two threads; every wait is bounded.
+class Step {
+public:
+    Step() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Step() { CloseHandle(event_); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    void Signal() { SetEvent(event_); }
+    bool Wait() { return WaitForSingleObject(event_, 10000) == WAIT_OBJECT_0; }
+    HANDLE Handle() const { return event_; }
+
+private:
+    HANDLE event_;
+};
+
+// A user hook that stops its dispatcher, after it copied its slots, until the test has freed.
+struct HookPause {
+    Step inside;
+    Step freed;
+};
+void __stdcall Pause(const WindowEventRecord*, void* data) {
+    auto* pause = static_cast<HookPause*>(data);
+    pause->inside.Signal();
+    pause->freed.Wait();
+}
+
+// A display record of the test's own in the system's table, so that the system's deletion shows.
+std::atomic<int> g_countedDeleted{0};
+struct CountedDisplay : DisplayTableEntry {
+    ~CountedDisplay() override { ++g_countedDeleted; }
+};
 
 // Hides the core's QdispControlEx from the driver's look-up; the rest goes to the real one.
 using GetProcFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
@@ -397,6 +432,67 @@ TEST_F(ExtendedDisplayOpsTest, WindowSizeTrackingKeepsOneBuffer) {
     driver.ControlDisplay(local_, display_, 3013, kDisable);
     EXPECT_TRUE(Logged("CoreDispHookFunction(" + L() + ", 0x14000002, 0, 0)")) << CoreLog();
     EXPECT_EQ(kDisable, Inquire(3013));
+}
+
+// A dispatcher runs on the thread that raised the event, outside every lock of the engine: the
+// display, then the system, freed on another thread meanwhile must leave it a live system (its
+// window-size hook still to come after the paused slot), and the system goes when it returns.
+TEST_F(ExtendedDisplayOpsTest, ADispatcherKeepsItsSystemAcrossAFreeOnAnotherThread) {
+    for (const bool displayFirst : {true, false}) {
+        SCOPED_TRACE(displayFirst ? "display freed first" : "system freed with its display");
+        OpenDisplay();
+        driver.ControlDisplay(local_, display_, 3013, kEnable);
+        HookPause pause;
+        System()->SetDisplayHook(display_, kAfter, reinterpret_cast<void*>(&Pause), &pause, 1,
+                                 *rec_);
+        g_countedDeleted = 0;
+        ASSERT_NE(0, System()->AddDisplay(new CountedDisplay));
+        std::thread raiser([this] {
+            WindowEventRecord record{};
+            record.event = 9;
+            QorTestRaiseWindowEvent(library_, kAfter, &record, 0);
+        });
+        ASSERT_TRUE(pause.inside.Wait());
+        if (displayFirst) {
+            EXPECT_EQ(1, driver.FreeDisplay(local_, display_));
+        }
+        display_ = 0;
+        CloseSystem();
+        EXPECT_EQ(nullptr, System());
+        EXPECT_EQ(0, g_countedDeleted.load()) << "the system went under a running dispatcher";
+        pause.freed.Signal();
+        raiser.join();
+        EXPECT_EQ(1, g_countedDeleted.load()) << "the dispatcher's end deletes the freed system";
+        EXPECT_EQ(buffersBefore_, QorTestBufferCount());
+    }
+}
+
+// The window-size hook runs on the thread of the event: when a command holds the display lock
+// after the dispatcher copied its slots, the hook gives the event up in bounded time rather
+// than wait for a command that may itself wait for that thread.
+TEST_F(ExtendedDisplayOpsTest, TheWindowSizeHookNeverWaitsUnboundedForTheDisplayLock) {
+    OpenDisplay();
+    driver.ControlDisplay(local_, display_, 3013, kEnable);
+    HookPause pause;
+    System()->SetDisplayHook(display_, kAfter, reinterpret_cast<void*>(&Pause), &pause, 1, *rec_);
+    Step done;
+    std::thread raiser([this, &done] {
+        WindowEventRecord record{};
+        record.event = 9;
+        QorTestRaiseWindowEvent(library_, kAfter, &record, 0);
+        done.Signal();
+    });
+    ASSERT_TRUE(pause.inside.Wait());
+    CRITICAL_SECTION& lock = System()->Surfaces().Lock();
+    EnterCriticalSection(&lock);
+    pause.freed.Signal();
+    const bool gaveUp = WaitForSingleObject(done.Handle(), 2000) == WAIT_OBJECT_0;
+    LeaveCriticalSection(&lock);
+    raiser.join();
+    EXPECT_TRUE(gaveUp) << "the hook waited for the lock a command held";
+    EXPECT_EQ(0, Inquire(3014)) << "the given-up event made no buffer";
+    System()->SetDisplayHook(display_, kAfter, nullptr, nullptr, 1, *rec_);
+    driver.ControlDisplay(local_, display_, 3013, kDisable);
 }
 
 }  // namespace
