@@ -12,6 +12,10 @@
 
 namespace {
 
+// A BGR24 image in a DIB of the VGA's own (0x400000): a plain image buffer would be handed to
+// the default host system, where no display of the VGA can show it.
+constexpr long kShownImage = 0x4 | 0x1000 | 0x400000;
+
 constexpr long kWidth = 320;
 constexpr long kHeight = 240;
 
@@ -105,7 +109,7 @@ void ShowInUserWindow(long librarySystem, const char* pngFile) {
     HWND image = CreateWindowExA(0, "DiveduDemoImage", nullptr, WS_CHILD | WS_VISIBLE, 0, 0,
                                  area.right, area.bottom, child, nullptr, instance, nullptr);
     long buffer = 0;
-    CoreBufAllocBands(librarySystem, 3, kWidth, kHeight, 8, 0x4 | 0x1000, &buffer);
+    CoreBufAllocBands(librarySystem, 3, kWidth, kHeight, 8, kShownImage, &buffer);
     int32_t host = 0;
     int32_t bottomUp = 0;
     CoreBufInquire(buffer, static_cast<long>(0x80000000u), &host);
@@ -139,7 +143,7 @@ void ShowTestImage(long librarySystem, const char* pngFile, const char* zoomFile
     const long system = qor::LocalNumberOf(librarySystem);
     const qor::app::Commands commands;
     long buffer = 0;
-    CoreBufAllocBands(librarySystem, 3, kWidth, kHeight, 8, 0x4 | 0x1000, &buffer);
+    CoreBufAllocBands(librarySystem, 3, kWidth, kHeight, 8, kShownImage, &buffer);
     int32_t host = 0;
     int32_t bottomUp = 0;
     CoreBufInquire(buffer, static_cast<long>(0x80000000u), &host);

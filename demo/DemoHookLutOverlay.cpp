@@ -39,7 +39,8 @@ uint8_t* Row(uint8_t* host, bool bottomUp, long y) {
 // bars that run the other way: an inverted LUT turns both round.
 long MakeGreyImage(long librarySystem) {
     long buffer = 0;
-    CoreBufAllocBands(librarySystem, 1, kWidth, kHeight, 8, 0x4, &buffer);
+    // A DIB of the VGA's own (0x400000), which the displays of the VGA show.
+    CoreBufAllocBands(librarySystem, 1, kWidth, kHeight, 8, 0x4 | 0x400000, &buffer);
     bool bottomUp = false;
     uint8_t* host = buffer != 0 ? HostRows(buffer, &bottomUp) : nullptr;
     if (host == nullptr) {
@@ -173,8 +174,10 @@ HWND WindowOf(const qor::app::Commands& commands, long system, long display) {
 }
 
 // A new display of the driver's window; 0 when none could be made.
-long NewDisplay(const qor::app::Commands& commands, long system, const char* what) {
-    const qor::app::DisplayAllocation display = commands.AllocDisplay(system, "M_DEFAULT", 0, 0);
+long NewDisplay(const qor::app::Commands& commands, long system, const char* what,
+                long flags = 0) {
+    const qor::app::DisplayAllocation display =
+        commands.AllocDisplay(system, "M_DEFAULT", 0, flags);
     std::printf("%-36s -> %d, display %ld\n", what, display.status, display.id);
     return display.status == qor::kStatusDone ? display.id : 0;
 }
@@ -229,7 +232,10 @@ void OverlaySquare(const qor::app::Commands& commands, long system, long image,
                    const char* pngFile) {
     // Keys belong to the extended operations.
     commands.ControlSystem(system, 2017, -9997);
-    const long display = NewDisplay(commands, system, "OP_DISP_ALLOC for the overlay");
+    // In extended mode an exclusive display (0x2000000) is a display of the base operations,
+    // the ones that keep an overlay in the driver's own window.
+    const long display =
+        NewDisplay(commands, system, "OP_DISP_ALLOC for the overlay", 0x2000000);
     if (display != 0) {
         commands.SelectDisplay(system, display, image);
         std::printf("%-36s -> %d\n", "OP_DISP_KEY colour key on black",
