@@ -8,14 +8,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command/ParamStream700.h"
 #include "command/RemoteRequest.h"
 #include "command/WindowEventRecord.h"
 #include "live/LiveFixture.h"
 #include "live/state/DisplayState.h"
+#include "standins/core/app/CommandPacket.h"
+#include "support/DDrawInterposer.h"
 #include "support/ImportPatch.h"
 
 namespace {
@@ -84,6 +88,30 @@ FARPROC WINAPI HideControlEx(HMODULE module, LPCSTR name) {
     return g_getProc(module, name);
 }
 
+// Passes every packet on to the driver, but answers L's inquiry 3152 (its window thread) with a
+// thread of the test's own.
+long g_threadOf = 0;  // L's local number
+long g_windowThread = 0;
+void __stdcall WindowThreadDecoder(void* data) {
+    ParamStream700 view(0, 0);
+    view.AttachPacket(data);
+    if ((static_cast<PacketHeader700*>(data)->FunctionCode & 0xFFFF) == qor::kOpDispInquire &&
+        view.GetId(0) == g_threadOf && view.GetInt(1) == 3152) {
+        const uint32_t at = view.GetAddress(2);
+        if (at != 0) {
+            *reinterpret_cast<int32_t*>(static_cast<uintptr_t>(at)) = static_cast<int32_t>(g_windowThread);
+        }
+        view.SetStatus(1);
+        return;
+    }
+    QDVgaCommandDecoder(data);
+}
+
+DWORD WINAPI WaitForStop(void* stop) {
+    WaitForSingleObject(static_cast<HANDLE>(stop), 10000);
+    return 0;
+}
+
 class ExtendedDisplayOpsTest : public test::LiveFixture {
 protected:
     void SetUp() override {
@@ -96,6 +124,7 @@ protected:
         }
         QorTestSetControlExStatus(1);
         test::LiveFixture::TearDown();
+        interposer_.reset();
     }
 
     void OpenDisplay() {
@@ -132,6 +161,7 @@ protected:
     long display_ = 0;
     long library_ = 0;
     ErrorRecord* rec_ = nullptr;
+    std::unique_ptr<test::DDrawInterposer> interposer_;
 };
 
 TEST_F(ExtendedDisplayOpsTest, PanZoomAndDoubleControlsReachTheLibraryDisplay) {
@@ -225,6 +255,43 @@ TEST_F(ExtendedDisplayOpsTest, HooksOfAnExtendedDisplayNeedTheMakersSingleAdapte
     // Wine's adapter is no board of the maker's.
     EXPECT_EQ(-1, packet.Status());
 #endif
+}
+
+// With the maker's single adapter a hook goes to the base operation on L's local number, which
+// hooks L's own window; with two adapters it is refused and nothing is hooked.
+TEST_F(ExtendedDisplayOpsTest, WithTheMakersIdsAHookReachesTheLibraryDisplay) {
+    interposer_.reset(new test::DDrawInterposer(GetModuleHandleA(nullptr)));
+    ASSERT_TRUE(interposer_->Installed());
+    interposer_->ReportDeviceIds(0x1E3D, 0x0540);
+    OpenDisplay();
+    const struct {
+        long type, functionItem, dataItem;
+    } cases[] = {{1, 3120, 3123}, {4, 3132, 3135}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        void* const data = reinterpret_cast<void*>(0x70 + c.type);
+        qor::Packet700 packet(0x40B, 5, local_);
+        packet.PutId(0, display_);
+        packet.PutInt(1, c.type);
+        packet.PutAddress(2, reinterpret_cast<const void*>(&Other));
+        packet.PutAddress(3, data);
+        packet.PutAddress(4, nullptr);
+        driver.Send(packet);
+        const std::vector<long> error = Error();
+        const long function = CoreDispInquire(library_, c.functionItem, nullptr);
+        const long userData = CoreDispInquire(library_, c.dataItem, nullptr);
+#ifdef DIVEDU_FAMILY_DUAL
+        EXPECT_EQ(1, packet.Status() & ~2);
+        EXPECT_EQ((std::vector<long>{293, 3, 0}), error);
+        EXPECT_EQ(0, function) << "nothing installed";
+        EXPECT_EQ(0, userData);
+#else
+        EXPECT_EQ(1, packet.Status());
+        EXPECT_EQ(0, error[0]);
+        EXPECT_EQ(reinterpret_cast<long>(&Other), function);
+        EXPECT_EQ(reinterpret_cast<long>(data), userData);
+#endif
+    }
 }
 
 TEST_F(ExtendedDisplayOpsTest, RemoteFunctionsPassToTheLibraryDisplay) {
@@ -375,6 +442,49 @@ TEST_F(ExtendedDisplayOpsTest, TheEnginesOwnControlsAndInquiries) {
     system->ControlWindowedDisplay(display_, 3050, 5, *rec_);
     EXPECT_FALSE(Logged("CoreDispControl(" + L() + ", 3050, 5)")) << CoreLog();
     Error();
+}
+
+// Control 1019 sets the level on the thread that L answers for 3152, and on nothing when L
+// answers none.
+TEST_F(ExtendedDisplayOpsTest, ThePriorityControlSetsTheLevelOnTheWindowThreadOfL) {
+    OpenDisplay();
+    HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, &WaitForStop, stop, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    const DWORD oldClass = GetPriorityClass(GetCurrentProcess());
+    const int ownPriority = GetThreadPriority(GetCurrentThread());
+    g_threadOf = qor::LocalNumberOf(library_);
+    const struct {
+        bool answers;
+        long level;
+        DWORD priorityClass;
+        int priority;
+    } cases[] = {
+        {true, 15, HIGH_PRIORITY_CLASS, 2},
+        {true, 1, IDLE_PRIORITY_CLASS, -15},
+        {false, 22, NORMAL_PRIORITY_CLASS, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+        SetThreadPriority(thread, 1);
+        g_windowThread = c.answers ? static_cast<long>(reinterpret_cast<uintptr_t>(thread)) : 0;
+        QorTestSetDecoder(&WindowThreadDecoder);
+        QorTestClearLog();
+        driver.ControlDisplay(local_, display_, 1019, c.level);
+        QorTestSetDecoder(&QDVgaCommandDecoder);
+        EXPECT_EQ(0, DriverError()[0]);
+        EXPECT_TRUE(Logged("CoreDispInquire(" + L() + ", 3152, ")) << CoreLog();
+        EXPECT_EQ(c.priorityClass, GetPriorityClass(GetCurrentProcess()));
+        EXPECT_EQ(c.priority, GetThreadPriority(thread));
+        EXPECT_EQ(ownPriority, GetThreadPriority(GetCurrentThread()));
+    }
+    // Wine keeps what was set: put it back.
+    SetPriorityClass(GetCurrentProcess(), oldClass);
+    SetEvent(stop);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    CloseHandle(thread);
+    CloseHandle(stop);
 }
 
 TEST_F(ExtendedDisplayOpsTest, TheLinkControlPutsBackWhatTheLibraryDisplayHadBefore) {

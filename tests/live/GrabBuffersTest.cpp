@@ -13,6 +13,7 @@
 #include "live/controls/ThreadPriority.h"
 #include "live/grab/GrabBuffers.h"
 #include "live/state/DisplayState.h"
+#include "support/DDrawInterposer.h"
 #include "support/ImportPatch.h"
 #include "support/QorIniFile.h"
 
@@ -179,6 +180,50 @@ TEST_F(GrabBuffersTest, APackedColourBufferIsMappedOrCopiedForLiveGrab) {
     QorTestInjectFailure("CoreBufAllocBands", 0, 0);
     EXPECT_EQ(0, state->grabBuffer_);
     EXPECT_EQ(5102, Error() / 10) << CoreLog();
+    state->libraryBuffer_ = 0;
+    EXPECT_EQ(1, CoreBufFree(shown));
+    EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
+}
+
+// Without the setting, a single 32-bit adapter with DirectDraw (its video memory made in system
+// memory) gets the colour associated buffer in video memory.
+TEST_F(GrabBuffersTest, WithoutTheSettingAColourBufferGetsAnAssociatedBuffer) {
+    test::DDrawInterposer interposer(GetModuleHandleA(nullptr));
+    ASSERT_TRUE(interposer.Installed());
+    interposer.MakeVideoMemoryInSystemMemory();
+    OpenSystem();
+    const AdapterRecord* first = GetAdapterList() != nullptr ? GetAdapterList()->GetRecord(0) : nullptr;
+    if (first == nullptr || first->BitsPerPixel != 32 || GetAdapterList()->SeveralAdapters()) {
+        GTEST_SKIP() << "needs a single 32-bit desktop";
+    }
+    const qor::app::DisplayAllocation made = driver.AllocDisplay(local_, "M_DEFAULT", kDefault, 0);
+    ASSERT_NE(0, made.id);
+    const long w = 64, h = 32;
+    long shown = 0;
+    ASSERT_NE(0, CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, 3, w, h, 8, 0x21104, &shown));
+    DisplayState* state = System()->GetDisplayState(&Rec(), made.id, 1);
+    ASSERT_NE(nullptr, state);
+    state->libraryBuffer_ = shown;
+    state->bufferAttribute_ = CoreBufInquire(shown, 1010, nullptr);
+    state->bufferBands_ = 3;
+    state->bufferSizeX_ = w;
+    state->bufferSizeY_ = h;
+
+    QorTestClearLog();
+    System()->SelectForLiveGrab(state, Rec());
+    const std::string log = CoreLog();
+    EXPECT_NE(std::string::npos,
+              log.find("CoreBufAllocBands(" + Hex(System()->GetLibrarySystemId()) +
+                       ", 3, 64, 32, 8, 0x008A1134, "))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find(", 0x04421134, ")) << "no ordinary grab buffer: " << log;
+    EXPECT_EQ(0, Error()) << log;
+    EXPECT_NE(0, state->associatedBuffer_);
+    EXPECT_NE(0, state->grabBuffer_);
+    EXPECT_NE(0, state->grabHostView_);
+    EXPECT_EQ(0, state->borrowed_);
+    EXPECT_EQ(1, state->grabBufferMark_);
+    FreeGrabBuffers(state, Rec());
     state->libraryBuffer_ = 0;
     EXPECT_EQ(1, CoreBufFree(shown));
     EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
