@@ -101,6 +101,9 @@ public:
     // --- Buffers (host delegation and explicit pixel formats) ---
     long AllocFormattedBuffer(long bands, long sizeX, long sizeY, long type, long attribute, long location, long pitch, void* memoryWord, long* newId, ErrorRecord& rec);
     long AllocHostBuffer(long bands, long sizeX, long sizeY, long type, long attribute, long location, long pitch, void* memoryWord, long* newId, ErrorRecord& rec);
+    // A record of this system's table over the default host system's buffer `host`, its id in
+    // `id`; null after recording why, with `host` freed.
+    HostBufferRecord* AdoptHostBuffer(long host, long* id, ErrorRecord& rec);
     long AllocHostChildBufferBand(long parent, long band, long offsetX, long offsetY, long sizeX, long sizeY, long* newId, ErrorRecord& rec);
     long AllocHostChildBuffer(long parent, long offsetX, long offsetY, long sizeX, long sizeY, long* newId, ErrorRecord& rec);
     void FreeHostBuffer(HostBufferRecord* record);

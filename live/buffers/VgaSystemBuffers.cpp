@@ -171,6 +171,25 @@ long VgaSystem::AllocBuffer(long bands, long sizeX, long sizeY, long type, long 
     return 1;
 }
 
+HostBufferRecord* VgaSystem::AdoptHostBuffer(long host, long* id, ErrorRecord& rec) {
+    long status = 0;
+    auto* record = new (std::nothrow) HostBufferRecord(&status);
+    if (record == nullptr || status != 0) {
+        rec.SetError(record == nullptr ? kErrNoMemory : status);
+        delete record;
+        CoreBufFree(host);
+        return nullptr;
+    }
+    *id = AddBuffer(record);
+    if (*id == 0) {
+        rec.SetError(kErrTableFull);
+        delete record;
+        CoreBufFree(host);
+        return nullptr;
+    }
+    return record;
+}
+
 long VgaSystem::AllocHostBuffer(long bands, long sizeX, long sizeY, long type, long attribute,
                                 long location, long pitch, void* memoryWord, long* newId,
                                 ErrorRecord& rec) {
@@ -182,19 +201,9 @@ long VgaSystem::AllocHostBuffer(long bands, long sizeX, long sizeY, long type, l
     if (host == 0) {
         return 1;
     }
-    long status = 0;
-    auto* record = new (std::nothrow) HostBufferRecord(&status);
-    if (record == nullptr || status != 0) {
-        rec.SetError(record == nullptr ? kErrNoMemory : status);
-        delete record;
-        CoreBufFree(host);
-        return 1;
-    }
-    const long id = AddBuffer(record);
-    if (id == 0) {
-        rec.SetError(kErrTableFull);
-        delete record;
-        CoreBufFree(host);
+    long id = 0;
+    HostBufferRecord* record = AdoptHostBuffer(host, &id, rec);
+    if (record == nullptr) {
         return 1;
     }
     FillHostRecord(record, host, bands, type, attribute, memoryWord, false);
@@ -214,19 +223,9 @@ long VgaSystem::AllocHostChildBufferBand(long parent, long band, long offsetX, l
     if (host == 0) {
         return 1;
     }
-    long status = 0;
-    auto* record = new (std::nothrow) HostBufferRecord(&status);
-    if (record == nullptr || status != 0) {
-        rec.SetError(record == nullptr ? kErrNoMemory : status);
-        delete record;
-        CoreBufFree(host);
-        return 1;
-    }
-    const long id = AddBuffer(record);
-    if (id == 0) {
-        rec.SetError(kErrTableFull);
-        delete record;
-        CoreBufFree(host);
+    long id = 0;
+    HostBufferRecord* record = AdoptHostBuffer(host, &id, rec);
+    if (record == nullptr) {
         return 1;
     }
     FillHostRecord(record, host, owner->bandCount_, owner->type_, owner->requestedAttribute_,
