@@ -269,7 +269,7 @@ public:
     bool ControlTracking(long type, long value, long* previous, long* applied);
     bool InquireTracking(long type, long* value);
 
-    // --- Fields (names after the specification's; see DisplayWindow.cpp for the defaults)
+    // --- Fields (see DisplayWindow.cpp for the defaults)
     uint32_t osMajorVersion_ = 0, osMinorVersion_ = 0, osBuildNumber_ = 0, osPlatform_ = 0;
     DisplayWindow* nextDisplay_ = nullptr;
     DisplayWindow* prevDisplay_ = nullptr;
