@@ -73,17 +73,6 @@ void ProgramController(ChipContext* context, bool clearMemoryClock) {
     ScreenBack(context, on);
 }
 
-uint32_t ReadPllSet(ChipContext* context, uint8_t first) {
-    return uint32_t{ReadDac(context, first)} << 16 | uint32_t{ReadDac(context, first + 1)} << 8 |
-           ReadDac(context, first + 2);
-}
-
-void WritePllSet(ChipContext* context, uint8_t first, uint32_t set) {
-    WriteDac(context, first, static_cast<uint8_t>(set >> 16));
-    WriteDac(context, first + 1, static_cast<uint8_t>(set >> 8));
-    WriteDac(context, first + 2, static_cast<uint8_t>(set));
-}
-
 // The status-register bit-31 memory set-up of power-up and resume; PvkD raises the latency
 // timer between the read and the set-up.
 void SetUpMemoryOnce(ChipContext* context, ClassicKind kind) {

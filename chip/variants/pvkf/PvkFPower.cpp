@@ -141,17 +141,6 @@ ChipStatus ChipOutputsOn(ChipContext* context) {
     return Table(context)->PvkFSetMode(context, &mode);
 }
 
-uint32_t ReadPllSet(ChipContext* context, uint8_t first) {
-    return uint32_t{ReadDac(context, first)} << 16 | uint32_t{ReadDac(context, first + 1)} << 8 |
-           ReadDac(context, first + 2);
-}
-
-void WritePllSet(ChipContext* context, uint8_t first, uint32_t set) {
-    WriteDac(context, first, static_cast<uint8_t>(set >> 16));
-    WriteDac(context, first + 1, static_cast<uint8_t>(set >> 8));
-    WriteDac(context, first + 2, static_cast<uint8_t>(set));
-}
-
 ChipStatus Suspend(ChipContext* context) {
     Table(context)->PvkFWaitEngineIdle(context);
     if (IsChipError(context->Status)) {
