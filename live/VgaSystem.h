@@ -9,6 +9,7 @@
 
 #include "command/FunctionCodes.h"
 #include "live/geometry/GeometryRecord.h"
+#include "live/geometry/Rect.h"
 #include "live/geometry/SurfaceLossProbe.h"
 #include "live/surfaces/SurfaceTable.h"
 #include "live/system/ImageModuleLinks.h"
@@ -127,15 +128,39 @@ public:
     // unless the holder already holds a code; the code is stored in the holder.
     void ReportDisplayError(long* holder, long code);
 
-    // --- Selection, drawing, key colour and direct mode of extended displays; until they are
-    // built a selection shows nothing and an update draws nothing ---
+    // --- Selection on extended displays and their window-event hooks ---
     long SelectOnSecondKindDisplay(long display, long buffer, long window, ErrorRecord& rec);
     long SelectOnWindowedDisplay(long display, long buffer, long window, ErrorRecord& rec);
     long SelectOnPassThroughDisplay(long display, long buffer, CommandContext& context, ErrorRecord& rec);
+    void RegisterWindowEventHooks(long display, ErrorRecord& rec);
+    void UnregisterWindowEventHooks(long display, ErrorRecord& rec);
+    void InstallWindowStateHooks(long display, ErrorRecord& rec);
+    void RemoveWindowStateHooks(long display, ErrorRecord& rec);
+    void HandlePostWindowEvent(DisplayState* state, const WindowEventRecord* event, ErrorRecord& rec);
+    void HandlePostWindowEventLight(DisplayState* state, const WindowEventRecord* event, ErrorRecord& rec);
+    void TrackPreWindowEvent(const WindowEventRecord* event, ErrorRecord& rec);
+    void TrackPostWindowEvent(const WindowEventRecord* event, ErrorRecord& rec);
+
+    // --- Region update and drawing of extended displays ---
     long UpdateDisplayRegion(long display, long x, long y, long sizeX, long sizeY, ErrorRecord& rec);
     long UpdateSecondKindRegion(long display, long x, long y, long sizeX, long sizeY, ErrorRecord& rec);
-    void SetupKeyColor(long display, long mode, ErrorRecord& rec);
-    void UpdateAfterWindowEvent(long display, long option, ErrorRecord& rec);
+    void ConvertSelectedBuffer(long display, long x, long y, long sizeX, long sizeY, ErrorRecord& rec);
+    void DrawRegionGdi(long display, long x, long y, long sizeX, long sizeY, ErrorRecord& rec);
+    void DrawRegionDirect(long display, long x, long y, long sizeX, long sizeY, const WindowEventRecord* event, ErrorRecord& rec);
+    void RedrawDisplay(long display, const WindowEventRecord* event, ErrorRecord& rec);
+    void DrawRegionAlternate(long display, long x, long y, long sizeX, long sizeY, const WindowEventRecord* event, ErrorRecord& rec);
+    void DrawRegionPieces(DisplayState* state, const Rect& source, const Rect& piece, double zoomX, double zoomY, ErrorRecord& rec);
+    void CopyRegionPiece(DisplayState* state, long source, long sourceX, long sourceY, long destX, long destY, long sourceWidth, long sourceHeight, long destWidth, long destHeight, long control3018, long viewMode, long viewParameter, ErrorRecord& rec);
+
+    // --- Key colour and direct mode of extended displays ---
+    void SetupKeyColor(long display, long full, ErrorRecord& rec);
+    // The caller flag is 1 only from the display-LUT path.
+    void UpdateAfterWindowEvent(long display, const WindowEventRecord* event, long callerFlag, ErrorRecord& rec);
+    long CanUseDirectPath(long display, long callerFlag, ErrorRecord& rec);
+    long CheckDirectPathPlacement(long display, ErrorRecord& rec);
+    void EnterDirectMode(long display, ErrorRecord& rec);
+    void LeaveDirectMode(long display, ErrorRecord& rec);
+    bool IsFirstKindDisplay(long display, ErrorRecord& rec);
 
     // --- Controls and inquiries of extended displays ---
     long ControlWindowedDisplay(long display, long item, long value, ErrorRecord& rec);

@@ -235,7 +235,7 @@ long VgaSystem::SetLiveGrabEnabled(long display, long value, ErrorRecord& rec) {
             CoreDispControl(library, 3065, VALUE_ENABLE);
         }
         SetupKeyColor(display, 1, rec);
-        UpdateAfterWindowEvent(display, 0, rec);
+        UpdateAfterWindowEvent(display, nullptr, 0, rec);
     }
     return 1;
 }

@@ -176,7 +176,7 @@ long VgaSystem::SetDisplayLut(long display, long bandCount, long second, long si
         } else {
             CoreDispSelectLut(state->libraryDisplay_, buffer);
         }
-        UpdateAfterWindowEvent(display, 1, rec);
+        UpdateAfterWindowEvent(display, nullptr, 1, rec);
     }
     // The library display keeps a copy of its own.
     CoreBufFree(buffer);

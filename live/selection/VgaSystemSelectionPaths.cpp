@@ -1,6 +1,6 @@
-// The selection paths, region updates, key colour and direct-mode redraw of extended displays.
-// The drawing engine behind them is not built yet: a selection shows nothing and an update
-// draws nothing, and each answers as done so that the operations around them run their course.
+// The selection paths of extended displays and their window-event hooks.
+// Not built yet: a selection shows nothing, and each answers as done so that the operations
+// around it run their course.
 #include "command/CommandContext.h"
 #include "command/ErrorRecord.h"
 #include "live/VgaSystem.h"
@@ -11,10 +11,11 @@ long VgaSystem::SelectOnWindowedDisplay(long, long, long, ErrorRecord&) { return
 
 long VgaSystem::SelectOnPassThroughDisplay(long, long, CommandContext&, ErrorRecord&) { return 1; }
 
-long VgaSystem::UpdateDisplayRegion(long, long, long, long, long, ErrorRecord&) { return 1; }
-
-long VgaSystem::UpdateSecondKindRegion(long, long, long, long, long, ErrorRecord&) { return 1; }
-
-void VgaSystem::SetupKeyColor(long, long, ErrorRecord&) {}
-
-void VgaSystem::UpdateAfterWindowEvent(long, long, ErrorRecord&) {}
+void VgaSystem::RegisterWindowEventHooks(long, ErrorRecord&) {}
+void VgaSystem::UnregisterWindowEventHooks(long, ErrorRecord&) {}
+void VgaSystem::InstallWindowStateHooks(long, ErrorRecord&) {}
+void VgaSystem::RemoveWindowStateHooks(long, ErrorRecord&) {}
+void VgaSystem::HandlePostWindowEvent(DisplayState*, const WindowEventRecord*, ErrorRecord&) {}
+void VgaSystem::HandlePostWindowEventLight(DisplayState*, const WindowEventRecord*, ErrorRecord&) {}
+void VgaSystem::TrackPreWindowEvent(const WindowEventRecord*, ErrorRecord&) {}
+void VgaSystem::TrackPostWindowEvent(const WindowEventRecord*, ErrorRecord&) {}
