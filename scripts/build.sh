@@ -3,7 +3,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DIVEDU_BUILD:-$root/build}"
+# CI (which sets CI=true) builds without line tables: its machine's disk may be small.
+lines=ON
+if [ "${CI:-}" = true ]; then
+    lines=OFF
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" >/dev/null
+    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+        -DDIVEDU_DEBUG_LINES="$lines" >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)"

@@ -87,7 +87,7 @@ wine_env_start() {
     wineserver -p >/dev/null 2>&1 </dev/null || true
     # Boot the prefix's services now, with their streams closed: a service that the first test
     # started would inherit that test's output pipe and keep CTest waiting for it.
-    if ! wineboot >/dev/null 2>&1 </dev/null; then
+    if ! timeout 180 wineboot >/dev/null 2>&1 </dev/null; then
         echo "scripts/wine-env.sh: wineboot failed in $WINEPREFIX" >&2
         return 1
     fi
@@ -128,14 +128,25 @@ wine_env_use_dual() {
 # rewrite in place) is a copy of its own: a write in one prefix never reaches another.
 wine_env_link_copy() {
     local from="$1" to="$2"
-    cp -a --link "$from" "$to"
-    find "$to" -type f ! \( -path "$to/drive_c/windows/*" \( -iname '*.dll' -o -iname '*.exe' \
+    cp -a --link "$from" "$to" || return 1
+    local failed=0
+    while IFS= read -r -d '' file; do
+        if ! { cp -p "$file" "$file.divedu-copy" && mv -f "$file.divedu-copy" "$file"; }; then
+            failed=1
+            break
+        fi
+    done < <(find "$to" -type f ! \( -path "$to/drive_c/windows/*" \( -iname '*.dll' -o -iname '*.exe' \
         -o -iname '*.sys' -o -iname '*.drv' -o -iname '*.nls' -o -iname '*.vxd' -o -iname '*.ocx' \
         -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' -o -iname '*.ttf' -o -iname '*.fon' \) \) \
-        -print0 |
-        while IFS= read -r -d '' file; do
-            cp -p "$file" "$file.divedu-copy" && mv -f "$file.divedu-copy" "$file"
-        done
+        -print0)
+    return "$failed"
+}
+
+# Says on standard error why an environment could not be made, with the disk space left (a full
+# disk is what broke such copies before).
+wine_env_report_failure() {
+    echo "scripts/wine-env.sh: $1" >&2
+    df -h "$DIVEDU_BUILD" >&2 || true
 }
 
 # A second environment beside the first: a copy of the main prefix (made once, marked ready),
@@ -152,11 +163,19 @@ wine_env_start_copy() {
         flock 9
         WINEPREFIX="$DIVEDU_MAIN_PREFIX" wine_env_make_prefix 9>&-
         wine_env_start_xvfb "$display" "$DIVEDU_BUILD/xvfb-$name.pid" "$@"
+        if [ ! -e "/tmp/.X11-unix/X${display#:}" ]; then
+            wine_env_report_failure "the $name environment's X server on $display did not start"
+            exit 1
+        fi
         if [ ! -f "$prefix/.divedu-$name-ready-2" ]; then
             rm -rf "$prefix"
             # The made prefix is on disk (its wineserver was waited for); the per-executable
             # version settings are added again by wine-run.sh in the copy.
-            wine_env_link_copy "$DIVEDU_MAIN_PREFIX" "$prefix"
+            if ! wine_env_link_copy "$DIVEDU_MAIN_PREFIX" "$prefix"; then
+                rm -rf "$prefix"
+                wine_env_report_failure "copying the prefix for the $name environment failed"
+                exit 1
+            fi
             rm -f "$prefix"/.version-*
             if [ -n "$registry" ]; then
                 local reg="$prefix/divedu-$name.reg"
@@ -170,7 +189,10 @@ wine_env_start_copy() {
             touch "$prefix/.divedu-$name-ready-2"
         fi
         WINEPREFIX="$prefix" DISPLAY="$display" wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
-        WINEPREFIX="$prefix" DISPLAY="$display" wineboot >/dev/null 2>&1 </dev/null 9>&-
+        if ! WINEPREFIX="$prefix" DISPLAY="$display" timeout 180 wineboot >/dev/null 2>&1 </dev/null 9>&-; then
+            wine_env_report_failure "wineboot failed or hung in $prefix"
+            exit 1
+        fi
     ) 9>"$DIVEDU_BUILD/.$name.lock"
 }
 
@@ -207,6 +229,16 @@ wine_env_use_settings() {
 
 wine_env_start_settings() {
     wine_env_start_copy settings "$DIVEDU_DISPLAY" "" -screen 0 1280x1024x24
+}
+
+# Every environment that a test may ask for, one after the other, before any test runs: made on
+# demand under a loaded CTest run, a copy's first boot competed with the tests for the machine.
+wine_env_start_all() {
+    wine_env_start || return 1
+    wine_env_start_dual || return 1
+    wine_env_start_depth16 || return 1
+    wine_env_start_depth8 || return 1
+    wine_env_start_settings || return 1
 }
 
 wine_env_stop() {
