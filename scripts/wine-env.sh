@@ -82,7 +82,7 @@ REG
 
 wine_env_start() {
     wine_env_make_prefix
-    wine_env_start_xvfb "$DISPLAY" "$DIVEDU_BUILD/xvfb.pid" -screen 0 1280x1024x24
+    wine_env_start_xvfb "$DISPLAY" "$DIVEDU_BUILD/xvfb.pid" -screen 0 1280x1024x24 || return 1
     # Exits 2 when a server already runs for the prefix (a run left one): that one serves.
     wineserver -p >/dev/null 2>&1 </dev/null || true
     # Boot the prefix's services now, with their streams closed: a service that the first test
@@ -108,12 +108,20 @@ wine_env_start_xvfb() {
     if [ ! -e "/tmp/.X11-unix/X$n" ]; then
         # Without the callers' lock descriptor (9): a server that kept it would hold the lock.
         Xvfb "$display" "$@" -nolisten tcp >/dev/null 2>&1 </dev/null 9>&- &
-        echo $! > "$pidfile"
+        local pid=$!
+        echo "$pid" > "$pidfile"
+        # Up to a minute: on a loaded machine a server has taken more than five seconds, and a
+        # Wine desktop started before the display was there stays without one for good.
         local i
-        for i in $(seq 1 100); do
+        for i in $(seq 1 1200); do
             [ -e "/tmp/.X11-unix/X$n" ] && break
+            kill -0 "$pid" 2>/dev/null || break
             sleep 0.05
         done
+    fi
+    if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        wine_env_report_failure "the X server on $display did not start"
+        return 1
     fi
 }
 
@@ -162,11 +170,7 @@ wine_env_start_copy() {
     (
         flock 9
         WINEPREFIX="$DIVEDU_MAIN_PREFIX" wine_env_make_prefix 9>&-
-        wine_env_start_xvfb "$display" "$DIVEDU_BUILD/xvfb-$name.pid" "$@"
-        if [ ! -e "/tmp/.X11-unix/X${display#:}" ]; then
-            wine_env_report_failure "the $name environment's X server on $display did not start"
-            exit 1
-        fi
+        wine_env_start_xvfb "$display" "$DIVEDU_BUILD/xvfb-$name.pid" "$@" || exit 1
         if [ ! -f "$prefix/.divedu-$name-ready-2" ]; then
             rm -rf "$prefix"
             # The made prefix is on disk (its wineserver was waited for); the per-executable
