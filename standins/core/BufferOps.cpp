@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "standins/core/CoreState.h"
 #include "standins/core/hosting/HostedBoards.h"
@@ -14,6 +15,7 @@ constexpr long kAllBands = -1;
 constexpr long kBandSelectors[3] = {0x1000, 0x2000, 0x4000};
 constexpr long kClipOutside = 2;
 constexpr long kCombineNotEqual = 4;
+constexpr long kTransformConvert = 5;
 
 void Refuse(const char* text, const char* caller) {
     ReportCoreError(QOR_STANDIN_ERROR_ARGUMENT, text, caller);
@@ -52,16 +54,69 @@ int64_t ReadInteger(const BufferView& view, const uint8_t* at) {
 }
 
 double Read(const BufferView& view, const uint8_t* at) {
+    if (view.isFloat) {
+        float value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
     return static_cast<double>(ReadInteger(view, at));
 }
 
 void Write(const BufferView& view, uint8_t* at, double value) {
-    const int bits = 8 * view.unitBytes;
+    if (view.isFloat) {
+        const double largest = std::numeric_limits<float>::max();
+        const float single = static_cast<float>(
+            std::isnan(value) ? 0.0 : std::min(largest, std::max(-largest, value)));
+        std::memcpy(at, &single, sizeof single);
+        return;
+    }
+    const int bits = view.packed ? 8 * view.unitBytes : view.valueBits;
     const double low = view.isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
     const double high = view.isSigned ? std::ldexp(1.0, bits - 1) - 1.0 : std::ldexp(1.0, bits) - 1.0;
     double rounded = std::isnan(value) ? 0.0 : std::floor(value + 0.5);
     rounded = std::min(high, std::max(low, rounded));
     StoreRaw(at, view.unitBytes, static_cast<uint32_t>(static_cast<int64_t>(rounded)));
+}
+
+// A one-band source into a packed colour buffer: each value is a grey level.
+bool GreyIntoPacked(const BufferView& from, const BufferView& to) {
+    return !from.packed && from.bands == 1 && to.packed;
+}
+
+// The packed colour formats that take a grey level.
+bool TakesGrey(long format) {
+    switch (format) {
+    case 0x600: case 0x700: case 0x800: case 0x900: case 0x1000: case 0x1100: return true;
+    default: return false;
+    }
+}
+
+void WriteGrey(const BufferView& to, uint8_t* at, double value) {
+    const double level = std::isnan(value) ? 0.0 : std::min(255.0, std::max(0.0, value));
+    const uint32_t g = static_cast<uint32_t>(level);
+    switch (to.format) {
+    case 0x600: StoreRaw(at, 2, (g >> 3) << 10 | (g >> 3) << 5 | g >> 3); break;
+    case 0x700: StoreRaw(at, 2, (g >> 3) << 11 | (g >> 2) << 5 | g >> 3); break;
+    // The fourth byte of a 32-bit pixel is unused and left 0.
+    default: StoreRaw(at, to.unitBytes, g | g << 8 | g << 16); break;
+    }
+}
+
+// A value read from `from` written as an element of `to`: float values go to integers toward
+// zero, as the library's conversions do (its callers add 0.5 to round), a 1-bit element's 1 is
+// 255 in a wider buffer, and a one-band source makes grey pixels of a packed colour buffer.
+void WriteFrom(const BufferView& from, const BufferView& to, uint8_t* at, double value) {
+    if (from.isFloat && !to.isFloat) {
+        value = std::trunc(value);
+    }
+    if (from.valueBits == 1 && !from.packed && (to.packed || to.valueBits > 1)) {
+        value = value != 0.0 ? 255.0 : 0.0;
+    }
+    if (GreyIntoPacked(from, to)) {
+        WriteGrey(to, at, value);
+        return;
+    }
+    Write(to, at, value);
 }
 
 // The band of `from` that feeds band b of a destination of `toBands` bands.
@@ -79,6 +134,9 @@ bool Operable(const BufferView& view, const char* caller) {
 bool Compatible(const BufferView& from, const BufferView& to, const char* caller) {
     if (!Operable(from, caller) || !Operable(to, caller)) {
         return false;
+    }
+    if (GreyIntoPacked(from, to) && TakesGrey(to.format)) {
+        return true;
     }
     if (from.packed != to.packed ||
         (from.packed && (from.unitBytes != to.unitBytes || from.format != to.format))) {
@@ -129,12 +187,15 @@ int BandIndex(const BufferView& view, long selector) {
 
 void CopyRow(const BufferView& from, const uint8_t* source, const BufferView& to, uint8_t* target,
              long count) {
-    if (from.unitBytes == to.unitBytes && (from.isSigned == to.isSigned || from.packed)) {
+    if (from.packed == to.packed && from.unitBytes == to.unitBytes &&
+        (from.packed || (from.isSigned == to.isSigned && from.isFloat == to.isFloat &&
+                         from.valueBits == to.valueBits))) {
         std::memmove(target, source, size_t(count) * to.unitBytes);
         return;
     }
     for (long x = 0; x < count; ++x) {
-        Write(to, target + size_t(x) * to.unitBytes, Read(from, source + size_t(x) * from.unitBytes));
+        WriteFrom(from, to, target + size_t(x) * to.unitBytes,
+                  Read(from, source + size_t(x) * from.unitBytes));
     }
 }
 
@@ -289,10 +350,22 @@ bool OpLutMap(const BufferView& from, const BufferView& to, const BufferView& lu
         return false;
     }
     *written = Common(from, to);
+    const int64_t size = lut.sizeX;
     EachElement(to, *written, [&](int band, long x, long y) {
-        const int64_t entry = ReadInteger(from, At(from, SourceBand(from, band), x, y));
-        const long index = static_cast<long>(std::min<int64_t>(lut.sizeX - 1, std::max<int64_t>(0, entry)));
-        Write(to, At(to, band, x, y), Read(lut, At(lut, band < lut.bands ? band : 0, index, 0)));
+        const double value = Read(from, At(from, SourceBand(from, band), x, y));
+        const double whole = std::trunc(value);
+        // Signed values index modulo the LUT's size: the negative ones at its top.
+        int64_t index = 0;
+        if (from.isSigned) {
+            const double bound = 9.0e18;
+            const int64_t entry = static_cast<int64_t>(std::min(bound, std::max(-bound, whole)));
+            index = (entry % size + size) % size;
+        } else {
+            index = std::min<int64_t>(size - 1, std::max<int64_t>(0, static_cast<int64_t>(
+                                                                       std::min(whole, 9.0e18))));
+        }
+        WriteFrom(from, to, At(to, band, x, y),
+                  Read(lut, At(lut, band < lut.bands ? band : 0, static_cast<long>(index), 0)));
     });
     return true;
 }
@@ -310,7 +383,8 @@ bool OpClip(const BufferView& from, const BufferView& to, long condition, double
     *written = Common(from, to);
     EachElement(to, *written, [&](int band, long x, long y) {
         const double value = Read(from, At(from, SourceBand(from, band), x, y));
-        Write(to, At(to, band, x, y), value < low ? writeLow : value > high ? writeHigh : value);
+        WriteFrom(from, to, At(to, band, x, y),
+                  value < low ? writeLow : value > high ? writeHigh : value);
     });
     return true;
 }
@@ -346,11 +420,26 @@ bool OpShift(const BufferView& from, const BufferView& to, long bits, Rect* writ
         return false;
     }
     *written = Common(from, to);
+    // Floats have no bits to lose: a shift scales them by a power of two.
+    const bool scaled = from.isFloat || to.isFloat;
+    const bool grey = GreyIntoPacked(from, to);
+    const uint32_t keep = to.packed || to.valueBits >= 32 ? 0xFFFFFFFFu
+                                                          : (uint32_t{1} << to.valueBits) - 1;
     EachElement(to, *written, [&](int band, long x, long y) {
-        const int64_t value = ReadInteger(from, At(from, SourceBand(from, band), x, y));
+        const uint8_t* source = At(from, SourceBand(from, band), x, y);
+        uint8_t* target = At(to, band, x, y);
+        if (scaled) {
+            WriteFrom(from, to, target, std::ldexp(Read(from, source), static_cast<int>(bits)));
+            return;
+        }
+        const int64_t value = ReadInteger(from, source);
         const uint64_t shifted = bits < 0 ? static_cast<uint64_t>(value >> -bits)
                                           : static_cast<uint64_t>(value) << bits;
-        StoreRaw(At(to, band, x, y), to.unitBytes, static_cast<uint32_t>(shifted));
+        if (grey) {
+            WriteGrey(to, target, static_cast<double>(shifted & 0xFF));
+            return;
+        }
+        StoreRaw(target, to.unitBytes, static_cast<uint32_t>(shifted) & keep);
     });
     return true;
 }
@@ -377,6 +466,25 @@ bool OpResize(const BufferView& from, const BufferView& to, double factorX, doub
         CopyRow(from, At(from, SourceBand(from, band), sourceX, sourceY), to, At(to, band, x, y),
                 1);
     });
+    return true;
+}
+
+bool OpTransform(const BufferView& from, const BufferView& to, long operation, Rect* written) {
+    const char* caller = "CoreBufTransform";
+    if (operation != kTransformConvert) {
+        NotModelled("Transform operation not modelled by the stand-in core.", caller);
+        return false;
+    }
+    if (!Compatible(from, to, caller)) {
+        return false;
+    }
+    *written = Common(from, to);
+    for (int band = 0; band < to.bands; ++band) {
+        for (long y = 0; y < written->sizeY; ++y) {
+            CopyRow(from, At(from, SourceBand(from, band), 0, y), to, At(to, band, 0, y),
+                    written->sizeX);
+        }
+    }
     return true;
 }
 

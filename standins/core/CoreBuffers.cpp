@@ -651,6 +651,17 @@ extern "C" long QOR_CALL CoreBufResize(long source, long destination, double fac
                     });
 }
 
+extern "C" long QOR_CALL CoreBufTransform(long source, long destination, long operation, long a1,
+                                          long a2, long a3, long a4) {
+    standin::LogCall("CoreBufTransform",
+                     {Arg::Int(source), Arg::Int(destination), Arg::Int(operation), Arg::Int(a1),
+                      Arg::Int(a2), Arg::Int(a3), Arg::Int(a4)});
+    return ReadInto(source, destination, "CoreBufTransform",
+                    [&](const BufferView& from, const BufferView& to, Rect* written) {
+                        return standin::OpTransform(from, to, operation, written);
+                    });
+}
+
 extern "C" long QOR_CALL CoreBufNotifyModified(long buffer, long x, long y, long sizeX,
                                                long sizeY) {
     standin::LogCall("CoreBufNotifyModified", {Arg::Int(buffer), Arg::Int(x), Arg::Int(y),
