@@ -130,12 +130,32 @@ bool Operable(const BufferView& view, const char* caller) {
     return true;
 }
 
-// Whether `from` can feed `to` element by element.
-bool Compatible(const BufferView& from, const BufferView& to, const char* caller) {
+// Bytes of red, green and blue in a pixel of the packed formats of 8-bit colours; false for
+// the others.
+bool ColourBytes(long format, int* red, int* green, int* blue) {
+    switch (format) {
+    case 0x800: case 0x900: *red = 0; *green = 1; *blue = 2; return true;
+    case 0x1000: case 0x1100: *red = 2; *green = 1; *blue = 0; return true;
+    default: return false;
+    }
+}
+
+// Packed pixels of two of the formats of 8-bit colours, which a copy takes colour by colour.
+bool Recolours(const BufferView& from, const BufferView& to) {
+    int r, g, b;
+    return from.packed && to.packed && from.format != to.format &&
+           ColourBytes(from.format, &r, &g, &b) && ColourBytes(to.format, &r, &g, &b);
+}
+
+// Whether `from` can feed `to` element by element; a copy (`copying`) also between packed
+// colour formats.
+bool Compatible(const BufferView& from, const BufferView& to, const char* caller,
+                bool copying = false) {
     if (!Operable(from, caller) || !Operable(to, caller)) {
         return false;
     }
-    if (GreyIntoPacked(from, to) && TakesGrey(to.format)) {
+    if ((GreyIntoPacked(from, to) && TakesGrey(to.format)) ||
+        (copying && Recolours(from, to))) {
         return true;
     }
     if (from.packed != to.packed ||
@@ -188,9 +208,26 @@ int BandIndex(const BufferView& view, long selector) {
 void CopyRow(const BufferView& from, const uint8_t* source, const BufferView& to, uint8_t* target,
              long count) {
     if (from.packed == to.packed && from.unitBytes == to.unitBytes &&
-        (from.packed || (from.isSigned == to.isSigned && from.isFloat == to.isFloat &&
-                         from.valueBits == to.valueBits))) {
+        (from.packed ? from.format == to.format
+                     : from.isSigned == to.isSigned && from.isFloat == to.isFloat &&
+                           from.valueBits == to.valueBits)) {
         std::memmove(target, source, size_t(count) * to.unitBytes);
+        return;
+    }
+    if (Recolours(from, to)) {
+        int in[3] = {0, 1, 2};
+        int out[3] = {0, 1, 2};
+        ColourBytes(from.format, &in[0], &in[1], &in[2]);
+        ColourBytes(to.format, &out[0], &out[1], &out[2]);
+        for (long x = 0; x < count; ++x) {
+            const uint8_t* pixel = source + size_t(x) * from.unitBytes;
+            uint8_t* made = target + size_t(x) * to.unitBytes;
+            uint8_t colours[3] = {pixel[in[0]], pixel[in[1]], pixel[in[2]]};
+            std::memset(made, 0, to.unitBytes);
+            for (int k = 0; k < 3; ++k) {
+                made[out[k]] = colours[k];
+            }
+        }
         return;
     }
     for (long x = 0; x < count; ++x) {
@@ -216,7 +253,7 @@ bool OpClear(const BufferView& to, double value, Rect* written) {
 }
 
 bool OpCopy(const BufferView& from, const BufferView& to, Rect* written) {
-    if (!Compatible(from, to, "CoreBufCopy")) {
+    if (!Compatible(from, to, "CoreBufCopy", true)) {
         return false;
     }
     *written = Common(from, to);
@@ -233,7 +270,7 @@ bool OpCopyBandRect(const BufferView& from, const BufferView& to, long fromBand,
                     long fromY, long toBand, long toX, long toY, long sizeX, long sizeY,
                     Rect* written) {
     const char* caller = "CoreBufCopyBandRect";
-    if (!Compatible(from, to, caller)) {
+    if (!Compatible(from, to, caller, true)) {
         return false;
     }
     const int source = BandIndex(from, fromBand);
@@ -453,7 +490,7 @@ bool OpResize(const BufferView& from, const BufferView& to, double factorX, doub
         Refuse("Resize factors are positive, or -1.0 to fit the destination.", caller);
         return false;
     }
-    if (!Compatible(from, to, caller)) {
+    if (!Compatible(from, to, caller, true)) {
         return false;
     }
     const double scaleX = factorX == -1.0 ? double(to.sizeX) / double(from.sizeX) : factorX;
@@ -475,7 +512,7 @@ bool OpTransform(const BufferView& from, const BufferView& to, long operation, R
         NotModelled("Transform operation not modelled by the stand-in core.", caller);
         return false;
     }
-    if (!Compatible(from, to, caller)) {
+    if (!Compatible(from, to, caller, true)) {
         return false;
     }
     *written = Common(from, to);

@@ -5,7 +5,8 @@
 // every band of a three-band destination, the other way is refused; packed and planar buffers
 // do not mix, and packed buffers only with packed ones of the same format, except that a
 // one-band source makes grey pixels (v, v, v) of a packed colour buffer of the formats 0x600,
-// 0x700, 0x800, 0x900, 0x1000 and 0x1100.
+// 0x700, 0x800, 0x900, 0x1000 and 0x1100, and copies and resizes take the colours of packed
+// pixels across the formats 0x800, 0x900, 0x1000 and 0x1100.
 // Each answers whether it was done (else the calling thread's error is pending) and the
 // rectangle of the destination it wrote.
 #pragma once

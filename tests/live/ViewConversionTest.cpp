@@ -401,6 +401,24 @@ TEST_F(ViewConversionTest, OneBandSourcesFillEveryBandOfAColourDestination) {
     }
 }
 
+// A packed BGR24 buffer goes through a temporary of 32-bit pixels across a resize.
+TEST_F(ViewConversionTest, PackedBgr24IsResizedThroughATemporary) {
+    const long small = Make(3, 2, 1, 8, 0x21000 | 20);
+    const uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(1, CoreBufPut(small, pixels));
+    const long large = Make(3, 4, 1, 8, 0x21000 | 20);
+    QorTestClearLog();
+    Convert(small, large, 3, 0, 0.0, 0.0);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6}), PixelBytes(large, 12));
+    const std::string log = CoreLog();
+    EXPECT_NE(std::string::npos, log.find("CoreBufAllocBands(0x10000001, 3, 2, 1, 8, 0x00021114"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("CoreBufAllocBands(0x10000001, 3, 4, 1, 8, 0x00021114"))
+        << log;
+    EXPECT_EQ(1, CoreBufFree(small));
+    EXPECT_EQ(1, CoreBufFree(large));
+}
+
 // 1-bit sources take the converting copy whatever the view mode asks, except blank.
 TEST_F(ViewConversionTest, OneBitSourcesAreCopiedOrResized) {
     const long bits = Make(1, 2, 1, 1, 20, {0, 1});

@@ -748,6 +748,28 @@ TEST_F(Buffers, OneBandSourcesMakeGreyPixelsOfPackedColourBuffers) {
     EXPECT_EQ(CoreBufFree(mono), 1);
 }
 
+// Copies and resizes between the packed formats of 8-bit colours keep each colour.
+TEST_F(Buffers, PackedColoursCopyAcrossFormats) {
+    const long rgb = Alloc(3, 2, 1, 8, 0x20800 | 4);
+    const uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};  // R G B, R G B
+    EXPECT_EQ(CoreBufPut(rgb, pixels), 1);
+    const long bgr24 = Alloc(3, 2, 1, 8, kBgr24 | 4);
+    const long bgr32 = Alloc(3, 4, 1, 8, kBgr32 | 4);
+    EXPECT_EQ(CoreBufCopy(rgb, bgr24), 1);
+    EXPECT_EQ(std::vector<int>(Band(bgr24, 0), Band(bgr24, 0) + 6),
+              (std::vector<int>{3, 2, 1, 6, 5, 4}));
+    EXPECT_EQ(CoreBufResize(bgr24, bgr32, -1.0, -1.0, 0x1040), 1);
+    EXPECT_EQ(std::vector<int>(Band(bgr32, 0), Band(bgr32, 0) + 16),
+              (std::vector<int>{3, 2, 1, 0, 3, 2, 1, 0, 6, 5, 4, 0, 6, 5, 4, 0}));
+    // Only copies: a shift of pixels of two formats is refused as before.
+    ClearPending();
+    EXPECT_EQ(CoreBufShift(rgb, bgr24, -1), -1);
+    EXPECT_EQ(PendingCode(), QOR_STANDIN_ERROR_NOT_SUPPORTED);
+    for (long id : {rgb, bgr24, bgr32}) {
+        EXPECT_EQ(CoreBufFree(id), 1);
+    }
+}
+
 TEST_F(Buffers, ExchangeSwapsContentsAndGeometryButNotIds) {
     const long old = Alloc(1, 2, 2, 8, 4);
     const long fresh = Alloc(3, 5, 3, 8, kBgr32 | 4);
