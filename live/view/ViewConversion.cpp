@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "command/CoreApi.h"
+#include "command/FunctionCodes.h"
 #include "live/VgaSystem.h"
 #include "live/view/ViewBuffer.h"
 #include "live/view/ViewSteps.h"
@@ -15,6 +16,8 @@ constexpr long kViewScale = 2;
 constexpr long kViewPlain = 3;
 constexpr long kResizeOneBit = 0x1040;
 constexpr long kTransformConvert = 5;
+constexpr long kItemPendingError = 13;
+constexpr long kControlKeepErrors = 2099;
 
 // Cuts (x, y, width, height) to the buffer; false when nothing of it is left.
 bool ClipToBuffer(long buffer, long* x, long* y, long* width, long* height) {
@@ -90,11 +93,12 @@ void CopyOrResizeBuffer(long source, long destination, long sourceWidth, long so
 
 }  // namespace view
 
-long ConvertRegionForDisplay(VgaSystem* system, long source, long destination, long sourceX,
-                             long sourceY, long destX, long destY, long sourceWidth,
-                             long sourceHeight, long destWidth, long destHeight, long resizeMode,
-                             long viewMode, long shiftBits, double minimum, double maximum,
-                             long* lutCache, long display) {
+namespace {
+
+long ConvertRegion(VgaSystem* system, long source, long destination, long sourceX, long sourceY,
+                   long destX, long destY, long sourceWidth, long sourceHeight, long destWidth,
+                   long destHeight, long resizeMode, long viewMode, long shiftBits,
+                   double minimum, double maximum, long* lutCache, long display) {
     if (!ClipToBuffer(source, &sourceX, &sourceY, &sourceWidth, &sourceHeight) ||
         !ClipToBuffer(destination, &destX, &destY, &destWidth, &destHeight)) {
         return 1;
@@ -120,6 +124,28 @@ long ConvertRegionForDisplay(VgaSystem* system, long source, long destination, l
     } else if (viewMode == kViewScale) {
         view::ConvertRegionRecursive(system, from, to, sourceWidth, sourceHeight, destWidth,
                                      destHeight, resizeMode, minimum, maximum, lutCache, display);
+    }
+    return 1;
+}
+
+}  // namespace
+
+long ConvertRegionForDisplay(VgaSystem* system, long source, long destination, long sourceX,
+                             long sourceY, long destX, long destY, long sourceWidth,
+                             long sourceHeight, long destWidth, long destHeight, long resizeMode,
+                             long viewMode, long shiftBits, double minimum, double maximum,
+                             long* lutCache, long display) {
+    // A drawing failure is silent (the next update draws again): what the core reported of it
+    // is dropped, unless an error of the call was pending before, which stays first.
+    const bool pending = CoreErrGetCode(kItemPendingError, 0) != 0;
+    ConvertRegion(system, source, destination, sourceX, sourceY, destX, destY, sourceWidth,
+                  sourceHeight, destWidth, destHeight, resizeMode, viewMode, shiftBits, minimum,
+                  maximum, lutCache, display);
+    if (!pending && CoreErrGetCode(kItemPendingError, 0) != 0) {
+        const long library = system != nullptr ? system->GetLibrarySystemId() : 0;
+        CoreSysControl(library != 0 ? library : DEFAULT_HOST_SYSTEM_ID, kControlKeepErrors,
+                       VALUE_ENABLE);
+        CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
     }
     return 1;
 }

@@ -623,6 +623,29 @@ TEST_F(ViewConversionTest, TheLutCacheKeepsTheLastLutAgainstARacingConversion) {
     }
 }
 
+// What the core refuses of a conversion is dropped, as drawing failures are silent; with an
+// error pending before, nothing is cleared.
+TEST_F(ViewConversionTest, AFailedConversionLeavesNoErrorButKeepsOneBefore) {
+    const long mono = Make(1, 2, 1, 8, 20, {1, 2});
+    const long yuv = Make(3, 2, 1, 8, 0x21C00 | 20);
+    CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
+    QorTestClearLog();
+    Convert(mono, yuv, 3, 0, 0.0, 0.0);
+    std::string log = CoreLog();
+    EXPECT_LT(log.find("CoreBufCopy("), log.find("2099, -9997)")) << log;
+    EXPECT_LT(log.find("2099, -9997)"), log.find("CoreErrReport(0, 0, 0, 0, 0, 0)")) << log;
+    EXPECT_EQ(0, CoreErrGetCode(13, 0));
+    CoreErrReport(0, 222, "Earlier.", nullptr, 0, 0);
+    QorTestClearLog();
+    Convert(mono, yuv, 3, 0, 0.0, 0.0);
+    log = CoreLog();
+    EXPECT_EQ(std::string::npos, log.find("CoreErrReport(")) << log;
+    EXPECT_NE(0, CoreErrGetCode(13, 0));
+    CoreErrReport(0, 0, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(1, CoreBufFree(mono));
+    EXPECT_EQ(1, CoreBufFree(yuv));
+}
+
 // The VGA system's own buffers, host-delegated, converted through the core as the drawing does.
 TEST_F(ViewConversionTest, TheSystemsOwnBuffersConvertThroughTheCore) {
     long image = 0;
