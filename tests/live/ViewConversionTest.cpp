@@ -659,6 +659,12 @@ TEST_F(ViewConversionTest, TheSystemsOwnBuffersConvertThroughTheCore) {
     EXPECT_EQ((std::vector<int>{0, 1, 128, 255}), Bytes(shown));
     EXPECT_NE(std::string::npos,
               CoreLog().find("CoreBufShift(" + Hex(image) + ", " + Hex(shown) + ", -4)"));
+    double low = -1.0;
+    double high = -1.0;
+    EXPECT_TRUE(view::FindSourceExtremes(System(), image, 1, 0, 3, 1, &low, &high));
+    EXPECT_EQ(16.0, low);
+    EXPECT_EQ(4095.0, high);
+    EXPECT_EQ(0, CoreErrGetCode(13, 0));
     EXPECT_EQ(1, CoreBufFree(image));
     EXPECT_EQ(1, CoreBufFree(shown));
 }
