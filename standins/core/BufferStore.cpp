@@ -99,6 +99,7 @@ struct Buffer {
     bool secondField = false;
     long bandSelector = 0;
     long values5044 = 0;
+    long item5014 = 0;
     long fieldControl = static_cast<long>(kValueDisable);
     // A DirectDraw surface only a test gives: the core's own buffers are in host memory.
     long surface = 0;
@@ -571,7 +572,8 @@ bool InquireHostBuffer(long id, long item, long* value) {
     case kItemBandSelector: *value = buffer->bandSelector; return true;
     case kItemRootX: *value = buffer->rootX; return true;
     case kItemRootY: *value = buffer->rootY; return true;
-    case kItemRootBand: case kItemValues: case kItem1014: case kItemLibraryCopy:
+    case kItemValues: *value = buffer->item5014; return true;
+    case kItemRootBand: case kItem1014: case kItemLibraryCopy:
         // Nothing of the core's own buffers sets these.
         *value = 0;
         return true;
@@ -639,6 +641,16 @@ bool SetHostBufferSecondField(long id, bool on) {
         return false;
     }
     buffer->secondField = on;
+    return true;
+}
+
+bool SetHostBufferItem5014(long id, long value) {
+    StateLock lock;
+    Buffer* buffer = Find(id);
+    if (buffer == nullptr) {
+        return false;
+    }
+    buffer->item5014 = value;
     return true;
 }
 

@@ -88,6 +88,8 @@ bool DescribeHostBuffer(long id, void* block);
 // Marks a buffer of the core's own as the second field of a frame (kind bit 31), as the
 // library marks the field buffers a grab fills; false for no such buffer.
 bool SetHostBufferSecondField(long id, bool on);
+// What inquiry 5014 of a buffer of the core's own answers; false for no such buffer.
+bool SetHostBufferItem5014(long id, long value);
 bool ControlHostBuffer(long id, long item, double value);
 // The DirectDraw surface that inquiry 1022 answers; false for an id that is no core buffer.
 bool SetHostBufferSurface(long id, void* surface);

@@ -833,3 +833,8 @@ extern "C" void QOR_CALL QorTestSetDefaultSystem(long system) {
 extern "C" long QOR_CALL QorTestSetSecondField(long buffer, long on) {
     return standin::SetHostBufferSecondField(buffer, on != 0) ? 1 : 0;
 }
+
+extern "C" long QOR_CALL QorTestSetBufferItem(long buffer, long item, long value) {
+    constexpr long kItemShown = 5014;
+    return item == kItemShown && standin::SetHostBufferItem5014(buffer, value) ? 1 : 0;
+}

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -417,6 +418,87 @@ TEST_F(ViewConversionTest, PackedBgr24IsResizedThroughATemporary) {
         << log;
     EXPECT_EQ(1, CoreBufFree(small));
     EXPECT_EQ(1, CoreBufFree(large));
+}
+
+// A one-band source that the library marks (inquiry 5014) goes into every band by a band copy,
+// unless a display shows it as its grab buffer with a LUT set or as a plain display.
+TEST_F(ViewConversionTest, MarkedOneBandSourcesGoIntoEveryBandUnlessADisplayShowsThemPlain) {
+    const qor::app::DisplayAllocation made = driver.AllocDisplay(local_, "M_DEFAULT", kDefault, 0);
+    ASSERT_NE(0, made.id);
+    DisplayState* state = System()->GetDisplayState(nullptr, made.id, 1);
+    ASSERT_NE(nullptr, state);
+    const long kept[3] = {state->grabBuffer_, state->lutSet_, state->plain_};
+    const long mono = Make(1, 2, 1, 8, 20, {10, 200});
+    const long colour = Make(3, 2, 1, 8, kPlanar | 20);
+    const long bit22 = Make(3, 2, 1, 8, kPlanar | 0x400000 | 20);
+    const struct {
+        const char* name;
+        long mark, destination;
+        bool grab;
+        unsigned char lut;
+        long plain;
+        bool bandCopy;
+    } cases[] = {
+        {"unmarked", 0, colour, false, 0, 0, false},
+        {"marked with the default value", kDefault, colour, false, 0, 0, false},
+        {"marked", 1, colour, false, 0, 0, true},
+        {"marked, a grab buffer with a LUT", 1, colour, true, 1, 0, false},
+        {"marked, a grab buffer of a plain display", 1, colour, true, 0, 1, false},
+        {"marked, a grab buffer without a LUT", 1, colour, true, 0, 0, true},
+        {"marked, into a destination with bit 22", 1, bit22, true, 1, 0, true},
+        {"marked, into one band", 1, 0, true, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long destination = c.destination != 0 ? c.destination : Make(1, 2, 1, 8, 20);
+        ASSERT_EQ(1, QorTestSetBufferItem(mono, 5014, c.mark));
+        state->grabBuffer_ = c.grab ? mono : 0;
+        state->lutSet_ = c.lut;
+        state->plain_ = c.plain;
+        QorTestClearLog();
+        Convert(mono, destination, 3, 0, 0.0, 0.0);
+        const std::string log = CoreLog();
+        EXPECT_EQ(c.bandCopy,
+                  log.find("CoreBufCopyBandRect(" + Hex(mono) + ", " + Hex(destination) +
+                           ", 4096, 0, 0, -1, 0, 0, 2, 1)") != std::string::npos)
+            << log;
+        EXPECT_EQ(!c.bandCopy, log.find("CoreBufCopy(" + Hex(mono)) != std::string::npos) << log;
+        const std::vector<int> got = Bytes(destination);
+        EXPECT_EQ(10, got[0]);
+        EXPECT_EQ(200, got.back());
+        if (c.destination == 0) {
+            EXPECT_EQ(1, CoreBufFree(destination));
+        }
+    }
+    state->grabBuffer_ = kept[0];
+    state->lutSet_ = static_cast<unsigned char>(kept[1]);
+    state->plain_ = kept[2];
+    EXPECT_EQ(1, driver.FreeDisplay(local_, made.id));
+
+    // The search reads the display states while another thread makes and frees displays.
+    std::atomic<bool> done{false};
+    std::thread frees([&] {
+        for (int i = 0; i < 20; ++i) {
+            const qor::app::DisplayAllocation other =
+                driver.AllocDisplay(local_, "M_DEFAULT", kDefault, 0);
+            if (other.id != 0) {
+                driver.FreeDisplay(local_, other.id);
+            }
+        }
+        done = true;
+    });
+    ASSERT_EQ(1, QorTestSetBufferItem(mono, 5014, 1));
+    int conversions = 0;
+    while (!done && conversions < 100000) {
+        Convert(mono, colour, 3, 0, 0.0, 0.0);
+        ++conversions;
+    }
+    frees.join();
+    EXPECT_GT(conversions, 0);
+    EXPECT_EQ((std::vector<int>{10, 200, 10, 200, 10, 200}), Bytes(colour));
+    for (long id : {mono, colour, bit22}) {
+        EXPECT_EQ(1, CoreBufFree(id));
+    }
 }
 
 // 1-bit sources take the converting copy whatever the view mode asks, except blank.
