@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "standins/core/CoreState.h"
 #include "standins/core/hosting/HostedBoards.h"
@@ -14,6 +15,7 @@ constexpr long kAllBands = -1;
 constexpr long kBandSelectors[3] = {0x1000, 0x2000, 0x4000};
 constexpr long kClipOutside = 2;
 constexpr long kCombineNotEqual = 4;
+constexpr long kTransformConvert = 5;
 
 void Refuse(const char* text, const char* caller) {
     ReportCoreError(QOR_STANDIN_ERROR_ARGUMENT, text, caller);
@@ -52,16 +54,69 @@ int64_t ReadInteger(const BufferView& view, const uint8_t* at) {
 }
 
 double Read(const BufferView& view, const uint8_t* at) {
+    if (view.isFloat) {
+        float value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
     return static_cast<double>(ReadInteger(view, at));
 }
 
 void Write(const BufferView& view, uint8_t* at, double value) {
-    const int bits = 8 * view.unitBytes;
+    if (view.isFloat) {
+        const double largest = std::numeric_limits<float>::max();
+        const float single = static_cast<float>(
+            std::isnan(value) ? 0.0 : std::min(largest, std::max(-largest, value)));
+        std::memcpy(at, &single, sizeof single);
+        return;
+    }
+    const int bits = view.packed ? 8 * view.unitBytes : view.valueBits;
     const double low = view.isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
     const double high = view.isSigned ? std::ldexp(1.0, bits - 1) - 1.0 : std::ldexp(1.0, bits) - 1.0;
     double rounded = std::isnan(value) ? 0.0 : std::floor(value + 0.5);
     rounded = std::min(high, std::max(low, rounded));
     StoreRaw(at, view.unitBytes, static_cast<uint32_t>(static_cast<int64_t>(rounded)));
+}
+
+// A one-band source into a packed colour buffer: each value is a grey level.
+bool GreyIntoPacked(const BufferView& from, const BufferView& to) {
+    return !from.packed && from.bands == 1 && to.packed;
+}
+
+// The packed colour formats that take a grey level.
+bool TakesGrey(long format) {
+    switch (format) {
+    case 0x600: case 0x700: case 0x800: case 0x900: case 0x1000: case 0x1100: return true;
+    default: return false;
+    }
+}
+
+void WriteGrey(const BufferView& to, uint8_t* at, double value) {
+    const double level = std::isnan(value) ? 0.0 : std::min(255.0, std::max(0.0, value));
+    const uint32_t g = static_cast<uint32_t>(level);
+    switch (to.format) {
+    case 0x600: StoreRaw(at, 2, (g >> 3) << 10 | (g >> 3) << 5 | g >> 3); break;
+    case 0x700: StoreRaw(at, 2, (g >> 3) << 11 | (g >> 2) << 5 | g >> 3); break;
+    // The fourth byte of a 32-bit pixel is unused and left 0.
+    default: StoreRaw(at, to.unitBytes, g | g << 8 | g << 16); break;
+    }
+}
+
+// A value read from `from` written as an element of `to`: float values go to integers toward
+// zero, as the library's conversions do (its callers add 0.5 to round), a 1-bit element's 1 is
+// 255 in a wider buffer, and a one-band source makes grey pixels of a packed colour buffer.
+void WriteFrom(const BufferView& from, const BufferView& to, uint8_t* at, double value) {
+    if (from.isFloat && !to.isFloat) {
+        value = std::trunc(value);
+    }
+    if (from.valueBits == 1 && !from.packed && (to.packed || to.valueBits > 1)) {
+        value = value != 0.0 ? 255.0 : 0.0;
+    }
+    if (GreyIntoPacked(from, to)) {
+        WriteGrey(to, at, value);
+        return;
+    }
+    Write(to, at, value);
 }
 
 // The band of `from` that feeds band b of a destination of `toBands` bands.
@@ -75,10 +130,33 @@ bool Operable(const BufferView& view, const char* caller) {
     return true;
 }
 
-// Whether `from` can feed `to` element by element.
-bool Compatible(const BufferView& from, const BufferView& to, const char* caller) {
+// Bytes of red, green and blue in a pixel of the packed formats of 8-bit colours; false for
+// the others.
+bool ColourBytes(long format, int* red, int* green, int* blue) {
+    switch (format) {
+    case 0x800: case 0x900: *red = 0; *green = 1; *blue = 2; return true;
+    case 0x1000: case 0x1100: *red = 2; *green = 1; *blue = 0; return true;
+    default: return false;
+    }
+}
+
+// Packed pixels of two of the formats of 8-bit colours, which a copy takes colour by colour.
+bool Recolours(const BufferView& from, const BufferView& to) {
+    int r, g, b;
+    return from.packed && to.packed && from.format != to.format &&
+           ColourBytes(from.format, &r, &g, &b) && ColourBytes(to.format, &r, &g, &b);
+}
+
+// Whether `from` can feed `to` element by element; a copy (`copying`) also between packed
+// colour formats.
+bool Compatible(const BufferView& from, const BufferView& to, const char* caller,
+                bool copying = false) {
     if (!Operable(from, caller) || !Operable(to, caller)) {
         return false;
+    }
+    if ((GreyIntoPacked(from, to) && TakesGrey(to.format)) ||
+        (copying && Recolours(from, to))) {
+        return true;
     }
     if (from.packed != to.packed ||
         (from.packed && (from.unitBytes != to.unitBytes || from.format != to.format))) {
@@ -129,12 +207,32 @@ int BandIndex(const BufferView& view, long selector) {
 
 void CopyRow(const BufferView& from, const uint8_t* source, const BufferView& to, uint8_t* target,
              long count) {
-    if (from.unitBytes == to.unitBytes && (from.isSigned == to.isSigned || from.packed)) {
+    if (from.packed == to.packed && from.unitBytes == to.unitBytes &&
+        (from.packed ? from.format == to.format
+                     : from.isSigned == to.isSigned && from.isFloat == to.isFloat &&
+                           from.valueBits == to.valueBits)) {
         std::memmove(target, source, size_t(count) * to.unitBytes);
         return;
     }
+    if (Recolours(from, to)) {
+        int in[3] = {0, 1, 2};
+        int out[3] = {0, 1, 2};
+        ColourBytes(from.format, &in[0], &in[1], &in[2]);
+        ColourBytes(to.format, &out[0], &out[1], &out[2]);
+        for (long x = 0; x < count; ++x) {
+            const uint8_t* pixel = source + size_t(x) * from.unitBytes;
+            uint8_t* made = target + size_t(x) * to.unitBytes;
+            uint8_t colours[3] = {pixel[in[0]], pixel[in[1]], pixel[in[2]]};
+            std::memset(made, 0, to.unitBytes);
+            for (int k = 0; k < 3; ++k) {
+                made[out[k]] = colours[k];
+            }
+        }
+        return;
+    }
     for (long x = 0; x < count; ++x) {
-        Write(to, target + size_t(x) * to.unitBytes, Read(from, source + size_t(x) * from.unitBytes));
+        WriteFrom(from, to, target + size_t(x) * to.unitBytes,
+                  Read(from, source + size_t(x) * from.unitBytes));
     }
 }
 
@@ -155,7 +253,7 @@ bool OpClear(const BufferView& to, double value, Rect* written) {
 }
 
 bool OpCopy(const BufferView& from, const BufferView& to, Rect* written) {
-    if (!Compatible(from, to, "CoreBufCopy")) {
+    if (!Compatible(from, to, "CoreBufCopy", true)) {
         return false;
     }
     *written = Common(from, to);
@@ -172,7 +270,7 @@ bool OpCopyBandRect(const BufferView& from, const BufferView& to, long fromBand,
                     long fromY, long toBand, long toX, long toY, long sizeX, long sizeY,
                     Rect* written) {
     const char* caller = "CoreBufCopyBandRect";
-    if (!Compatible(from, to, caller)) {
+    if (!Compatible(from, to, caller, true)) {
         return false;
     }
     const int source = BandIndex(from, fromBand);
@@ -289,10 +387,22 @@ bool OpLutMap(const BufferView& from, const BufferView& to, const BufferView& lu
         return false;
     }
     *written = Common(from, to);
+    const int64_t size = lut.sizeX;
     EachElement(to, *written, [&](int band, long x, long y) {
-        const int64_t entry = ReadInteger(from, At(from, SourceBand(from, band), x, y));
-        const long index = static_cast<long>(std::min<int64_t>(lut.sizeX - 1, std::max<int64_t>(0, entry)));
-        Write(to, At(to, band, x, y), Read(lut, At(lut, band < lut.bands ? band : 0, index, 0)));
+        const double value = Read(from, At(from, SourceBand(from, band), x, y));
+        const double whole = std::trunc(value);
+        // Signed values index modulo the LUT's size: the negative ones at its top.
+        int64_t index = 0;
+        if (from.isSigned) {
+            const double bound = 9.0e18;
+            const int64_t entry = static_cast<int64_t>(std::min(bound, std::max(-bound, whole)));
+            index = (entry % size + size) % size;
+        } else {
+            index = std::min<int64_t>(size - 1, std::max<int64_t>(0, static_cast<int64_t>(
+                                                                       std::min(whole, 9.0e18))));
+        }
+        WriteFrom(from, to, At(to, band, x, y),
+                  Read(lut, At(lut, band < lut.bands ? band : 0, static_cast<long>(index), 0)));
     });
     return true;
 }
@@ -310,7 +420,8 @@ bool OpClip(const BufferView& from, const BufferView& to, long condition, double
     *written = Common(from, to);
     EachElement(to, *written, [&](int band, long x, long y) {
         const double value = Read(from, At(from, SourceBand(from, band), x, y));
-        Write(to, At(to, band, x, y), value < low ? writeLow : value > high ? writeHigh : value);
+        WriteFrom(from, to, At(to, band, x, y),
+                  value < low ? writeLow : value > high ? writeHigh : value);
     });
     return true;
 }
@@ -346,11 +457,26 @@ bool OpShift(const BufferView& from, const BufferView& to, long bits, Rect* writ
         return false;
     }
     *written = Common(from, to);
+    // Floats have no bits to lose: a shift scales them by a power of two.
+    const bool scaled = from.isFloat || to.isFloat;
+    const bool grey = GreyIntoPacked(from, to);
+    const uint32_t keep = to.packed || to.valueBits >= 32 ? 0xFFFFFFFFu
+                                                          : (uint32_t{1} << to.valueBits) - 1;
     EachElement(to, *written, [&](int band, long x, long y) {
-        const int64_t value = ReadInteger(from, At(from, SourceBand(from, band), x, y));
+        const uint8_t* source = At(from, SourceBand(from, band), x, y);
+        uint8_t* target = At(to, band, x, y);
+        if (scaled) {
+            WriteFrom(from, to, target, std::ldexp(Read(from, source), static_cast<int>(bits)));
+            return;
+        }
+        const int64_t value = ReadInteger(from, source);
         const uint64_t shifted = bits < 0 ? static_cast<uint64_t>(value >> -bits)
                                           : static_cast<uint64_t>(value) << bits;
-        StoreRaw(At(to, band, x, y), to.unitBytes, static_cast<uint32_t>(shifted));
+        if (grey) {
+            WriteGrey(to, target, static_cast<double>(shifted & 0xFF));
+            return;
+        }
+        StoreRaw(target, to.unitBytes, static_cast<uint32_t>(shifted) & keep);
     });
     return true;
 }
@@ -364,7 +490,7 @@ bool OpResize(const BufferView& from, const BufferView& to, double factorX, doub
         Refuse("Resize factors are positive, or -1.0 to fit the destination.", caller);
         return false;
     }
-    if (!Compatible(from, to, caller)) {
+    if (!Compatible(from, to, caller, true)) {
         return false;
     }
     const double scaleX = factorX == -1.0 ? double(to.sizeX) / double(from.sizeX) : factorX;
@@ -377,6 +503,25 @@ bool OpResize(const BufferView& from, const BufferView& to, double factorX, doub
         CopyRow(from, At(from, SourceBand(from, band), sourceX, sourceY), to, At(to, band, x, y),
                 1);
     });
+    return true;
+}
+
+bool OpTransform(const BufferView& from, const BufferView& to, long operation, Rect* written) {
+    const char* caller = "CoreBufTransform";
+    if (operation != kTransformConvert) {
+        NotModelled("Transform operation not modelled by the stand-in core.", caller);
+        return false;
+    }
+    if (!Compatible(from, to, caller, true)) {
+        return false;
+    }
+    *written = Common(from, to);
+    for (int band = 0; band < to.bands; ++band) {
+        for (long y = 0; y < written->sizeY; ++y) {
+            CopyRow(from, At(from, SourceBand(from, band), 0, y), to, At(to, band, 0, y),
+                    written->sizeX);
+        }
+    }
     return true;
 }
 

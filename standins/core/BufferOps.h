@@ -1,8 +1,12 @@
 // The core's element operations, on views of buffers (BufferStore.h). Values convert between
-// element types by rounding to the nearest integer and saturating to the destination's range.
-// Operations on two or three buffers work on their common rectangle from (0, 0); a one-band
-// source goes into every band of a three-band destination, the other way is refused; packed
-// and planar buffers do not mix, and packed buffers only with packed ones of the same format.
+// element types by rounding to the nearest integer (float elements toward zero) and saturating
+// to the destination's range; a 1-bit element's 1 is 255 in wider buffers. Operations on two
+// or three buffers work on their common rectangle from (0, 0); a one-band source goes into
+// every band of a three-band destination, the other way is refused; packed and planar buffers
+// do not mix, and packed buffers only with packed ones of the same format, except that a
+// one-band source makes grey pixels (v, v, v) of a packed colour buffer of the formats 0x600,
+// 0x700, 0x800, 0x900, 0x1000 and 0x1100, and copies and resizes take the colours of packed
+// pixels across the formats 0x800, 0x900, 0x1000 and 0x1100.
 // Each answers whether it was done (else the calling thread's error is pending) and the
 // rectangle of the destination it wrote.
 #pragma once
@@ -39,8 +43,9 @@ bool OpPutPacked(const BufferView& to, long format, long band, const void* data,
 // Entries first to last of every band and row: a linear ramp from the first value to the last.
 bool OpLutRamp(const BufferView& lut, long first, double firstValue, long last,
                double lastValue, Rect* written);
-// to := lut[from], the LUT's band of the same number (band 0 for a one-band LUT); values past
-// the LUT's ends take its first or last entry.
+// to := lut[from], the LUT's band of the same number (band 0 for a one-band LUT). A signed or
+// float source indexes by its value modulo the LUT's size (-1 is the last entry); unsigned
+// values past the LUT's end take its last entry.
 bool OpLutMap(const BufferView& from, const BufferView& to, const BufferView& lut,
               Rect* written);
 // Condition 2: values below low become writeLow, above high writeHigh, the others are copied.
@@ -49,9 +54,13 @@ bool OpClip(const BufferView& from, const BufferView& to, long condition, double
 // Condition 4: where the condition buffer's element differs from value, to := from.
 bool OpCombine(const BufferView& from, const BufferView& to, const BufferView& condition,
                long kind, double value, Rect* written);
-// to := from shifted left by bits (right when negative), bits shifted out are lost.
+// to := from shifted left by bits (right when negative), bits shifted out are lost; float
+// elements are multiplied by 2 to the bits.
 bool OpShift(const BufferView& from, const BufferView& to, long bits, Rect* written);
 // Nearest-element scaling; factors -1.0 fit the destination. Every mode samples the same way.
+// Operation 5 of the transform: a copy that converts the element type (a plain copy); the
+// others are not modelled.
+bool OpTransform(const BufferView& from, const BufferView& to, long operation, Rect* written);
 bool OpResize(const BufferView& from, const BufferView& to, double factorX, double factorY,
               Rect* written);
 // A rectangle of one band (0x1000, 0x2000, 0x4000) or of every band (-1) to (write false) or

@@ -22,6 +22,7 @@ constexpr long kPacked = 0x20000;
 constexpr long kPlanar = 0x40000;
 constexpr long kFormatMask = 0x3F00;
 constexpr uint32_t kTypeSigned = 0x80000000u;
+constexpr uint32_t kTypeFloat = 0xC0000020u;
 constexpr long kAllBands = -1;
 constexpr long kBandSelectors[3] = {0x1000, 0x2000, 0x4000};
 // Sides and sizes past these are absurd; refusing them first keeps every product in range.
@@ -98,6 +99,7 @@ struct Buffer {
     bool secondField = false;
     long bandSelector = 0;
     long values5044 = 0;
+    long item5014 = 0;
     long fieldControl = static_cast<long>(kValueDisable);
     // A DirectDraw surface only a test gives: the core's own buffers are in host memory.
     long surface = 0;
@@ -138,10 +140,14 @@ void NoSuchBuffer(const char* caller) {
 }
 
 int ElementBytes(long type) {
+    if (static_cast<uint32_t>(type) == kTypeFloat) {
+        return 4;
+    }
     if ((static_cast<uint32_t>(type) & ~(kTypeSigned | 0xFFu)) != 0) {
         return 0;
     }
     switch (type & 0xFF) {
+    case 1: return (static_cast<uint32_t>(type) & kTypeSigned) == 0 ? 1 : 0;
     case 8: return 1;
     case 16: return 2;
     case 32: return 4;
@@ -197,7 +203,8 @@ bool CheckShape(const BufferShape& shape, const char* caller, int* elementBytes,
     }
     *elementBytes = ElementBytes(shape.type);
     if (*elementBytes == 0) {
-        Refuse("Buffer type not supported: 8, 16 or 32 bits, signed or not.", caller);
+        Refuse("Buffer type not supported: 1 bit, 8, 16 or 32 bits signed or not, or 32-bit "
+               "float.", caller);
         return false;
     }
     if ((shape.attribute & kPacked) != 0 && (shape.attribute & kPlanar) != 0) {
@@ -565,7 +572,8 @@ bool InquireHostBuffer(long id, long item, long* value) {
     case kItemBandSelector: *value = buffer->bandSelector; return true;
     case kItemRootX: *value = buffer->rootX; return true;
     case kItemRootY: *value = buffer->rootY; return true;
-    case kItemRootBand: case kItemValues: case kItem1014: case kItemLibraryCopy:
+    case kItemValues: *value = buffer->item5014; return true;
+    case kItemRootBand: case kItem1014: case kItemLibraryCopy:
         // Nothing of the core's own buffers sets these.
         *value = 0;
         return true;
@@ -636,6 +644,16 @@ bool SetHostBufferSecondField(long id, bool on) {
     return true;
 }
 
+bool SetHostBufferItem5014(long id, long value) {
+    StateLock lock;
+    Buffer* buffer = Find(id);
+    if (buffer == nullptr) {
+        return false;
+    }
+    buffer->item5014 = value;
+    return true;
+}
+
 bool ControlHostBuffer(long id, long item, double value) {
     StateLock lock;
     Buffer* buffer = Find(id);
@@ -701,6 +719,8 @@ bool ViewHostBuffer(long id, BufferView* view, const char* caller) {
     view->bands = Planes(*buffer);
     view->unitBytes = buffer->pixelBytes;
     view->isSigned = !buffer->packed && (static_cast<uint32_t>(buffer->type) & kTypeSigned) != 0;
+    view->isFloat = !buffer->packed && static_cast<uint32_t>(buffer->type) == kTypeFloat;
+    view->valueBits = buffer->packed ? 8 * buffer->pixelBytes : static_cast<int>(buffer->type & 0xFF);
     view->packed = buffer->packed;
     view->format = buffer->attribute & kFormatMask;
     view->pitchBytes = buffer->pitchBytes;

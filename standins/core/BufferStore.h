@@ -2,7 +2,8 @@
 // buffer-modified hooks of every buffer id (the core's and the VGA driver's).
 //
 // A buffer is 1 or 3 bands of sizeX x sizeY elements of 8, 16 or 32 bits (type bits 0-7, bit
-// 31 signed). Three bands are packed when the attribute has 0x20000 (and not 0x40000): then a
+// 31 signed), of 32-bit floats (0xC0000020) or of 1 bit (type 1; the stand-in keeps each
+// element in a byte of its own, 0 or 1, since only the core's own operations read them). Three bands are packed when the attribute has 0x20000 (and not 0x40000): then a
 // pixel holds all three, its size given by the attribute's format field (bits 8-13: 2 bytes
 // for the 15- and 16-bit and YUV formats, 3 for the 24-bit, 4 for the 32-bit ones, else three
 // elements), and element operations take the pixel as one raw value. Otherwise each band is a
@@ -36,6 +37,9 @@ struct BufferView {
     int bands;       // bands the operations walk: 1 for a packed buffer
     int unitBytes;   // bytes of one element as the operations see it (a packed pixel is one)
     bool isSigned;
+    bool isFloat;
+    // Bits of an element's value range: 1, 8, 16 or 32 (a packed pixel's bits).
+    int valueBits;
     bool packed;
     long format;     // attribute & 0x3F00
     long pitchBytes;
@@ -84,6 +88,8 @@ bool DescribeHostBuffer(long id, void* block);
 // Marks a buffer of the core's own as the second field of a frame (kind bit 31), as the
 // library marks the field buffers a grab fills; false for no such buffer.
 bool SetHostBufferSecondField(long id, bool on);
+// What inquiry 5014 of a buffer of the core's own answers; false for no such buffer.
+bool SetHostBufferItem5014(long id, long value);
 bool ControlHostBuffer(long id, long item, double value);
 // The DirectDraw surface that inquiry 1022 answers; false for an id that is no core buffer.
 bool SetHostBufferSurface(long id, void* surface);

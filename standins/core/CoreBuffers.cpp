@@ -651,6 +651,17 @@ extern "C" long QOR_CALL CoreBufResize(long source, long destination, double fac
                     });
 }
 
+extern "C" long QOR_CALL CoreBufTransform(long source, long destination, long operation, long a1,
+                                          long a2, long a3, long a4) {
+    standin::LogCall("CoreBufTransform",
+                     {Arg::Int(source), Arg::Int(destination), Arg::Int(operation), Arg::Int(a1),
+                      Arg::Int(a2), Arg::Int(a3), Arg::Int(a4)});
+    return ReadInto(source, destination, "CoreBufTransform",
+                    [&](const BufferView& from, const BufferView& to, Rect* written) {
+                        return standin::OpTransform(from, to, operation, written);
+                    });
+}
+
 extern "C" long QOR_CALL CoreBufNotifyModified(long buffer, long x, long y, long sizeX,
                                                long sizeY) {
     standin::LogCall("CoreBufNotifyModified", {Arg::Int(buffer), Arg::Int(x), Arg::Int(y),
@@ -821,4 +832,9 @@ extern "C" void QOR_CALL QorTestSetDefaultSystem(long system) {
 
 extern "C" long QOR_CALL QorTestSetSecondField(long buffer, long on) {
     return standin::SetHostBufferSecondField(buffer, on != 0) ? 1 : 0;
+}
+
+extern "C" long QOR_CALL QorTestSetBufferItem(long buffer, long item, long value) {
+    constexpr long kItemShown = 5014;
+    return item == kItemShown && standin::SetHostBufferItem5014(buffer, value) ? 1 : 0;
 }

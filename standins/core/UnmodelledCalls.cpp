@@ -1,5 +1,5 @@
-// The core's display services that the stand-in does not model yet (external selection), its
-// error scopes, and the buffer transform. The stand-in models them with the driver work that uses them; until then each call is logged and answers as
+// The core's display services that the stand-in does not model yet (external selection) and
+// its error scopes. The stand-in models them with the driver work that uses them; until then each call is logged and answers as
 // failed (0 for a call that makes an object or inquires, -1 for the others; 0 through an
 // out-id address), with "not supported" pending, so that a test that reaches one sees why.
 
@@ -44,14 +44,6 @@ extern "C" long QOR_CALL CoreErrScopeForward(long scope, long code, const char* 
                      {Arg::Int(scope), Arg::Int(code), Arg::Str(text), Arg::Str(subText),
                       Arg::Int(reserved1), Arg::Int(reserved2)});
     return Unmodelled("CoreErrScopeForward", -1);
-}
-
-extern "C" long QOR_CALL CoreBufTransform(long source, long destination, long operation, long a1,
-                                          long a2, long a3, long a4) {
-    standin::LogCall("CoreBufTransform",
-                     {Arg::Int(source), Arg::Int(destination), Arg::Int(operation), Arg::Int(a1),
-                      Arg::Int(a2), Arg::Int(a3), Arg::Int(a4)});
-    return Unmodelled("CoreBufTransform", -1);
 }
 
 extern "C" long QOR_CALL CoreDispSelectExternal(long display, long buffer) {

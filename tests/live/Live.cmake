@@ -17,3 +17,7 @@ divedu_add_family_tests(extended_display_ops_test FAMILIES xp dual
 # qor.ini.
 divedu_add_test(grab_buffers_test WHITEBOX OWN_SETTINGS SOURCES live/GrabBuffersTest.cpp
     LOCKS desktop qorini)
+# The view conversion of buffers that are not 8 bits per element, on the stand-in core's buffers
+# and the stand-in VEROD.DLL.
+divedu_add_test(view_conversion_test WHITEBOX SOURCES live/ViewConversionTest.cpp
+    LOCKS desktop)

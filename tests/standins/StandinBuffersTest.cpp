@@ -185,8 +185,11 @@ TEST_F(Buffers, BadRequestsReportAndMakeNothing) {
          QOR_STANDIN_ERROR_ARGUMENT},
         {"12-bit elements", [](long* id) { return CoreBufAlloc2d(kHost, 4, 4, 12, 4, id); },
          QOR_STANDIN_ERROR_ARGUMENT},
-        {"float elements",
-         [](long* id) { return CoreBufAlloc2d(kHost, 4, 4, static_cast<long>(0xC0000020u), 4, id); },
+        {"16-bit float elements",
+         [](long* id) { return CoreBufAlloc2d(kHost, 4, 4, static_cast<long>(0xC0000010u), 4, id); },
+         QOR_STANDIN_ERROR_ARGUMENT},
+        {"signed 1-bit elements",
+         [](long* id) { return CoreBufAlloc2d(kHost, 4, 4, static_cast<long>(0x80000001u), 4, id); },
          QOR_STANDIN_ERROR_ARGUMENT},
         {"absurdly large",
          [](long* id) { return CoreBufAllocBands(kHost, 3, 1 << 22, 1 << 22, 32, 4, id); },
@@ -616,6 +619,153 @@ TEST_F(Buffers, RectanglesBandsShiftsMergesAndResizes) {
     EXPECT_EQ(Band(big, 0)[1], 1);
     EXPECT_EQ(Band(big, 0)[7 * 8 + 7], 16);
     for (long id : {mono, colour, deep, shifted, key, target, big}) {
+        EXPECT_EQ(CoreBufFree(id), 1);
+    }
+}
+
+// Float and 1-bit elements, as the display's view conversion takes them.
+TEST_F(Buffers, FloatAndOneBitElementsConvertLikeTheLibrarys) {
+    const long kFloat = static_cast<long>(0xC0000020u);
+    const long floats = Alloc(1, 4, 1, kFloat, 4);
+    ASSERT_NE(floats, 0);
+    EXPECT_EQ(Info(floats).pixelBytes, 4);
+    EXPECT_EQ(Inquire(floats, 1007), 32);
+    EXPECT_EQ(Inquire(floats, 1008), kFloat);
+    EXPECT_EQ(CoreBufClear(floats, 1.25), 1);
+    float read[4] = {};
+    EXPECT_EQ(CoreBufGet(floats, read), 1);
+    EXPECT_EQ(read[3], 1.25f) << "a float buffer keeps fractions";
+    const float values[4] = {2.7f, -3.5f, 300.0f, 3.0e30f};
+    EXPECT_EQ(CoreBufPut(floats, values), 1);
+    // Float to integers toward zero, then saturated.
+    const long bytes = Alloc(1, 4, 1, 8, 4);
+    EXPECT_EQ(CoreBufCopy(floats, bytes), 1);
+    EXPECT_EQ(std::vector<int>(Band(bytes, 0), Band(bytes, 0) + 4),
+              (std::vector<int>{2, 0, 255, 255}));
+    // The view conversion's clip into unsigned 32 bits; a shift scales floats.
+    const long words = Alloc(1, 4, 1, 32, 4);
+    EXPECT_EQ(CoreBufClip(floats, words, 2, -1e20, 1e20, 4294967295.0, 4294967295.0), 1);
+    const auto* w = reinterpret_cast<const uint32_t*>(Band(words, 0));
+    EXPECT_EQ(std::vector<uint32_t>(w, w + 4), (std::vector<uint32_t>{2, 0, 300, 4294967295u}));
+    const long halves = Alloc(1, 4, 1, kFloat, 4);
+    EXPECT_EQ(CoreBufShift(floats, halves, -1), 1);
+    EXPECT_EQ(reinterpret_cast<const float*>(Band(halves, 0))[0], 1.35f);
+    const long wide = Alloc(1, 8, 2, kFloat, 4);
+    EXPECT_EQ(CoreBufResize(floats, wide, -1.0, -1.0, 0x1040), 1);
+    EXPECT_EQ(reinterpret_cast<const float*>(Band(wide, 0))[8 + 5], 300.0f);
+
+    // A 1-bit buffer holds 0 or 1; the converting transform shows its 1 as 255.
+    const long bits = Alloc(1, 4, 1, 1, 4);
+    ASSERT_NE(bits, 0);
+    EXPECT_EQ(Inquire(bits, 1007), 1);
+    const uint8_t pattern[4] = {0, 1, 1, 0};
+    EXPECT_EQ(CoreBufPut(bits, pattern), 1);
+    EXPECT_EQ(CoreBufTransform(bits, bytes, 5, 0, 0, 0, 0), 1);
+    EXPECT_EQ(std::vector<int>(Band(bytes, 0), Band(bytes, 0) + 4),
+              (std::vector<int>{0, 255, 255, 0}));
+    EXPECT_EQ(CoreBufCopy(bytes, bits), 1);
+    EXPECT_EQ(Band(bits, 0)[1], 1) << "saturated into one bit";
+    ClearPending();
+    EXPECT_EQ(CoreBufTransform(bits, bytes, 4, 0, 0, 0, 0), -1);
+    EXPECT_EQ(PendingCode(), QOR_STANDIN_ERROR_NOT_SUPPORTED);
+    for (long id : {floats, bytes, words, halves, wide, bits}) {
+        EXPECT_EQ(CoreBufFree(id), 1);
+    }
+}
+
+// Signed values index a LUT modulo its size, so that the negative ones lie at its top.
+TEST_F(Buffers, SignedSourcesIndexLutsModuloTheirSize) {
+    long lut = 0;
+    ASSERT_NE(CoreBufAlloc1d(kHost, 256, 8, 0x100, &lut), 0);
+    EXPECT_EQ(CoreBufLutRamp(lut, 0, 0.0, 255, 255.0), 1);
+    const struct {
+        long type;
+        std::vector<int32_t> values;
+        std::vector<int> entries;
+    } cases[] = {
+        {static_cast<long>(0x80000008u), {-128, -1, 0, 127}, {128, 255, 0, 127}},
+        {static_cast<long>(0x80000010u), {-1, 300, -300, 5}, {255, 44, 212, 5}},
+        {16, {0, 255, 256, 65535}, {0, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const long image = Alloc(1, 4, 1, c.type, 4);
+        const long shown = Alloc(1, 4, 1, 8, 4);
+        std::vector<uint8_t> raw;
+        for (int32_t v : c.values) {
+            for (int k = 0; k < int(c.type & 0xFF) / 8; ++k) {
+                raw.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+            }
+        }
+        EXPECT_EQ(CoreBufPut(image, raw.data()), 1);
+        EXPECT_EQ(CoreBufLutMap(image, shown, lut), 1);
+        EXPECT_EQ(std::vector<int>(Band(shown, 0), Band(shown, 0) + 4), c.entries);
+        EXPECT_EQ(CoreBufFree(image), 1);
+        EXPECT_EQ(CoreBufFree(shown), 1);
+    }
+    EXPECT_EQ(CoreBufFree(lut), 1);
+}
+
+// A mono image into a colour display buffer: every pixel grey.
+TEST_F(Buffers, OneBandSourcesMakeGreyPixelsOfPackedColourBuffers) {
+    const long mono = Alloc(1, 2, 1, 8, 4);
+    const uint8_t levels[2] = {10, 255};
+    EXPECT_EQ(CoreBufPut(mono, levels), 1);
+    const struct {
+        long attribute;
+        std::vector<int> firstPixel;
+        std::vector<int> lastPixel;
+    } cases[] = {
+        {kBgr32, {10, 10, 10, 0}, {255, 255, 255, 0}},
+        {kBgr24, {10, 10, 10}, {255, 255, 255}},
+        {kRgb16, {0x41, 0x08}, {0xFF, 0xFF}},  // 5-6-5 of (10, 10, 10): 1, 2, 1
+        {0x20600, {0x21, 0x04}, {0xFF, 0x7F}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        const long colour = Alloc(3, 2, 1, 8, c.attribute | 4);
+        const long zoomed = Alloc(3, 4, 2, 8, c.attribute | 4);
+        const size_t bytes = c.firstPixel.size();
+        EXPECT_EQ(CoreBufCopy(mono, colour), 1);
+        const uint8_t* pixel = Band(colour, 0);
+        EXPECT_EQ(std::vector<int>(pixel, pixel + bytes), c.firstPixel);
+        EXPECT_EQ(std::vector<int>(pixel + bytes, pixel + 2 * bytes), c.lastPixel);
+        EXPECT_EQ(CoreBufClear(colour, 0.0), 1);
+        EXPECT_EQ(CoreBufCopyBandRect(mono, colour, 0x1000, 1, 0, -1, 0, 0, 1, 1), 1);
+        EXPECT_EQ(std::vector<int>(pixel, pixel + bytes), c.lastPixel);
+        EXPECT_EQ(CoreBufResize(mono, zoomed, -1.0, -1.0, 0x10000000), 1);
+        const uint8_t* last = Band(zoomed, 0) + Info(zoomed).pitchBytes + 3 * bytes;
+        EXPECT_EQ(std::vector<int>(last, last + bytes), c.lastPixel);
+        EXPECT_EQ(CoreBufFree(colour), 1);
+        EXPECT_EQ(CoreBufFree(zoomed), 1);
+    }
+    // Packed YUV has no grey of that kind; planar colour is fed band by band as before.
+    const long yuv = Alloc(3, 2, 1, 8, kYuy2 | 4);
+    ClearPending();
+    EXPECT_EQ(CoreBufCopy(mono, yuv), -1);
+    EXPECT_EQ(PendingCode(), QOR_STANDIN_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(CoreBufFree(yuv), 1);
+    EXPECT_EQ(CoreBufFree(mono), 1);
+}
+
+// Copies and resizes between the packed formats of 8-bit colours keep each colour.
+TEST_F(Buffers, PackedColoursCopyAcrossFormats) {
+    const long rgb = Alloc(3, 2, 1, 8, 0x20800 | 4);
+    const uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};  // R G B, R G B
+    EXPECT_EQ(CoreBufPut(rgb, pixels), 1);
+    const long bgr24 = Alloc(3, 2, 1, 8, kBgr24 | 4);
+    const long bgr32 = Alloc(3, 4, 1, 8, kBgr32 | 4);
+    EXPECT_EQ(CoreBufCopy(rgb, bgr24), 1);
+    EXPECT_EQ(std::vector<int>(Band(bgr24, 0), Band(bgr24, 0) + 6),
+              (std::vector<int>{3, 2, 1, 6, 5, 4}));
+    EXPECT_EQ(CoreBufResize(bgr24, bgr32, -1.0, -1.0, 0x1040), 1);
+    EXPECT_EQ(std::vector<int>(Band(bgr32, 0), Band(bgr32, 0) + 16),
+              (std::vector<int>{3, 2, 1, 0, 3, 2, 1, 0, 6, 5, 4, 0, 6, 5, 4, 0}));
+    // Only copies: a shift of pixels of two formats is refused as before.
+    ClearPending();
+    EXPECT_EQ(CoreBufShift(rgb, bgr24, -1), -1);
+    EXPECT_EQ(PendingCode(), QOR_STANDIN_ERROR_NOT_SUPPORTED);
+    for (long id : {rgb, bgr24, bgr32}) {
         EXPECT_EQ(CoreBufFree(id), 1);
     }
 }

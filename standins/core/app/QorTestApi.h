@@ -150,6 +150,10 @@ void QOR_CALL QorTestSetDefaultSystem(long system);
 // no such buffer.
 long QOR_CALL QorTestSetSecondField(long buffer, long on);
 
+// The answer of an item that the library keeps of a buffer of the core's own and the stand-in
+// otherwise answers 0 for: 5014 only. 1, or 0 for no such buffer or another item.
+long QOR_CALL QorTestSetBufferItem(long buffer, long item, long value);
+
 // ---- The simulated PCI bus (standins/boards/PciBus.h), empty after a reset
 //
 // CorePciAccess(0x10000001, vendor, device, instance, operation, access, register, count,
