@@ -17,3 +17,7 @@ divedu_add_family_tests(extended_display_ops_test FAMILIES xp dual
 # qor.ini.
 divedu_add_test(grab_buffers_test WHITEBOX OWN_SETTINGS SOURCES live/GrabBuffersTest.cpp
     LOCKS desktop qorini)
+# Direct mode of a keying display, the direct path into the overlay's memory and the key colour,
+# on a 32-bit desktop and on an 8-bit palette desktop; they write qor.ini.
+divedu_add_family_tests(direct_mode_test FAMILIES xp depth8 OWN_SETTINGS
+    SOURCES live/DirectModeTest.cpp LOCKS desktop qorini)

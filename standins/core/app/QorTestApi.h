@@ -117,6 +117,11 @@ struct QorTestBufferInfo {
 long QOR_CALL QorTestGetDisplayKey(long display, long* mode, long* condition, long* mask,
                                    long* colour);
 
+// The LUT that CoreDispSelectLut last selected on a display, as the display copied it: band
+// after band, 256 entries each, into `entries` (room for 768) when not null. Its band count,
+// 0 when the display has none (or the default one).
+long QOR_CALL QorTestGetDisplayLut(long display, unsigned char* entries);
+
 // The DirectDraw surface (an interface pointer, not held) that buffer inquiry 1022 of a core
 // buffer answers; 1, or 0 for an id that is no buffer of the core's own.
 long QOR_CALL QorTestSetBufferSurface(long buffer, void* surface);
