@@ -23,10 +23,12 @@ struct DisplayKey {
 
 constexpr long kValueDefault = 268435456;
 constexpr long kLutAttribute = 256;
+constexpr long kItemLut = 1015;
 
 // What a display keeps of the LUT selected on it: a copy, as the library's displays take one,
 // so the caller may free its buffer at once.
 struct KeptLut {
+    long id = 0;  // as selected; display item 1015 answers it
     long bands = 0;
     uint8_t entries[3][256] = {};
 };
@@ -116,6 +118,13 @@ extern "C" long QOR_CALL CoreDispInquire(long display, long item, void* result) 
     *static_cast<long*>(to) = 0;
     if (!IsVgaDisplay(display)) {
         return 0;
+    }
+    if (item == kItemLut) {
+        // The display's LUT is the core's own record of the last CoreDispSelectLut.
+        standin::StateLock lock;
+        auto found = Luts().find(display);
+        *static_cast<long*>(to) = found != Luts().end() ? found->second.id : kValueDefault;
+        return *static_cast<long*>(to);
     }
     qor::Packet700 packet(qor::kOpDispInquire, 3,
                           static_cast<uint32_t>(qor::LocalSystemOf(display)));
@@ -287,6 +296,7 @@ extern "C" long QOR_CALL CoreDispSelectLut(long display, long lut) {
     }
     KeptLut kept;
     if (lut != kValueDefault) {
+        kept.id = lut;
         kept.bands = info.bands;
         for (long band = 0; band < info.bands && band < 3; ++band) {
             const auto* entry = static_cast<const uint8_t*>(info.band[band]);

@@ -109,14 +109,14 @@ void __stdcall ScriptDecoder(void* data) {
     }
 }
 
-std::vector<SentPair> TakePairs() {
+[[maybe_unused]] std::vector<SentPair> TakePairs() {
     std::lock_guard<std::mutex> hold(g_script.lock);
     std::vector<SentPair> taken;
     taken.swap(g_script.pairs);
     return taken;
 }
 
-void Answer(long item, long value) {
+[[maybe_unused]] void Answer(long item, long value) {
     std::lock_guard<std::mutex> hold(g_script.lock);
     g_script.answers[item] = value;
 }
@@ -523,7 +523,13 @@ TEST_F(DirectModeTest, TheAlternativePathBoundsAClipListByItsSize) {
         RECT rects[2];
     };
     static_assert(sizeof(RGNDATAHEADER) == 32, "a 32-byte header");
-    Region region = {};
+    // The list ends where a page no one may read begins: a rectangle read past it faults.
+    uint8_t* pages = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, 2 * 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+    Region& region = *reinterpret_cast<Region*>(pages + 4096 - sizeof(Region));
     region.header.dwSize = sizeof(RGNDATAHEADER);
     region.header.iType = RDH_RECTANGLES;
     region.header.nCount = 0x10000000;
@@ -550,6 +556,7 @@ TEST_F(DirectModeTest, TheAlternativePathBoundsAClipListByItsSize) {
         EXPECT_NE(Pixel(20, 4, base), row[20]) << "between the two rectangles";
     }
     EXPECT_EQ(1, driver.ControlSystem(local_, 2075, -9999) & ~2);
+    VirtualFree(pages, 0, MEM_RELEASE);
     Error();
 }
 
@@ -602,6 +609,88 @@ TEST_F(DirectModeTest, AFreeRacingWithKeyAndLutChanges) {
         buffer_ = 0;
     }
     Error();
+}
+
+// With no-tearing a whole redraw that would repeat the pair last sent sends none.
+TEST_F(DirectModeTest, WithNoTearingARepeatedPairIsNotSentAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay({{"LiveGrabNoTearingEnabled", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    TakePairs();
+    System()->RedrawDisplay(display_, nullptr, *rec_);
+    EXPECT_TRUE(TakePairs().empty());
+    Answer(3117, 2);
+    System()->RedrawDisplay(display_, nullptr, *rec_);
+    System()->RedrawDisplay(display_, nullptr, *rec_);
+    EXPECT_EQ(1u, TakePairs().size()) << "a new pair once";
+}
+
+#else
+
+// The LUT of a palette desktop: the system colours at both ends black and white, a ramp
+// between, and the key index mapped to the colour the system palette holds there.
+void ExpectKeyLut(const uint8_t* lut, long key, COLORREF colour) {
+    const uint8_t parts[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    for (int band = 0; band < 3; ++band) {
+        SCOPED_TRACE(band);
+        for (long i = 0; i < 256; ++i) {
+            const uint8_t got = lut[band * 256 + i];
+            if (i == key) {
+                EXPECT_EQ(parts[band], got) << i;
+            } else if (i < 10) {
+                EXPECT_EQ(0, got) << i;
+            } else if (i > 245) {
+                EXPECT_EQ(255, got) << i;
+            } else {
+                EXPECT_NEAR((i - 10) * 255.0 / 235.0, got, 1.0) << i;
+            }
+        }
+    }
+}
+
+COLORREF SystemColour(long index) {
+    HDC screen = GetDC(nullptr);
+    PALETTEENTRY entry = {};
+    EXPECT_EQ(1u, GetSystemPaletteEntries(screen, static_cast<UINT>(index), 1, &entry));
+    ReleaseDC(nullptr, screen);
+    return RGB(entry.peRed, entry.peGreen, entry.peBlue);
+}
+
+TEST_F(DirectModeTest, OnAPaletteDesktopTheKeyIndexShowsItsSystemColour) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay({{"KeyingByFillWithConstantColorEnabled", "0"}}));
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_EQ(1, state_->grabBands_) << "a 1-band display buffer";
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    uint8_t lut[3 * 256] = {};
+    const long entered = Inquire(3010) & 0xFF;
+    ASSERT_EQ(3, QorTestGetDisplayLut(library_, lut)) << CoreLog();
+    {
+        SCOPED_TRACE("entering direct mode");
+        ExpectKeyLut(lut, entered, SystemColour(entered));
+    }
+
+    QorTestClearLog();
+    const long key = 253;
+    driver.SetDisplayKey(local_, display_, 1, 3, 255, key);
+    const COLORREF colour = SystemColour(key);
+    HDC screen = GetDC(nullptr);
+    const COLORREF nearest = GetNearestColor(screen, colour);
+    ReleaseDC(nullptr, screen);
+    EXPECT_NE(std::string::npos,
+              CoreLog().find("CoreDispControl(" + Hex(library_) + ", 3066, " +
+                             (nearest < 100000 ? std::to_string(nearest) : Hex(nearest)) + ")"))
+        << CoreLog();
+    ASSERT_EQ(3, QorTestGetDisplayLut(library_, lut));
+    {
+        SCOPED_TRACE("the key set again");
+        ExpectKeyLut(lut, key, colour);
+    }
+    // The display buffer holds the key index, through which the overlay shows.
+    QorTestBufferInfo info = {};
+    ASSERT_EQ(1, QorTestGetBufferInfo(state_->grabHostView_, &info));
+    ASSERT_NE(nullptr, info.band[0]);
+    EXPECT_EQ(key, static_cast<const uint8_t*>(info.band[0])[0]);
+    EXPECT_EQ(0, Error()) << CoreLog();
 }
 
 #endif
