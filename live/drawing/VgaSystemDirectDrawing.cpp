@@ -291,16 +291,31 @@ void VgaSystem::DrawRegionDirect(long display, long x, long y, long sizeX, long 
             moved = true;
         }
     }
-    // Board memory is written in whole groups of 4 pixels.
-    const long copyX = x - x % 4;
+    // Board memory is written in whole groups of 4 pixels, and only where the buffer is.
+    long copyX = x - ((x % 4) + 4) % 4;
     long copyWidth = (sizeX + (x - copyX) + 3) / 4 * 4;
+    if (copyX < 0) {
+        copyWidth += copyX;
+        copyX = 0;
+    }
     if (copyX + copyWidth > sourceWidthLimit) {
         copyWidth = sourceWidthLimit - copyX;
     }
+    long copyY = y;
+    long copyHeight = sizeY;
+    if (copyY < 0) {
+        copyHeight += copyY;
+        copyY = 0;
+    }
+    if (copyY + copyHeight > state->bufferSizeY_) {
+        copyHeight = state->bufferSizeY_ - copyY;
+    }
     const auto copyIntoSurface = [&] {
-        CopyRegionPiece(state, source, copyX, y, copyX, y, copyWidth, sizeY, copyWidth, sizeY,
-                        state->control3018_, state->activeViewMode_, state->activeViewParameter_,
-                        rec);
+        if (copyWidth >= 1 && copyHeight >= 1) {
+            CopyRegionPiece(state, source, copyX, copyY, copyX, copyY, copyWidth, copyHeight,
+                            copyWidth, copyHeight, state->control3018_, state->activeViewMode_,
+                            state->activeViewParameter_, rec);
+        }
         state->surfaceCurrent_ = 1;
     };
     if (surfaces_.GetSlotTarget(library) == 0 &&

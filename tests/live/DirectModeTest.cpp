@@ -348,10 +348,20 @@ TEST_F(DirectModeTest, ARegionUpdateRewritesAlignedColumnsAndSendsNoPair) {
             EXPECT_EQ(Pixel(x, y, rewritten ? 100 : 0), row[x]) << x << ", " << y;
         }
     }
-    // A region reaching past the buffer's right edge is cut there.
+    // A region reaching past the buffer's right edge is cut there; regions outside it draw
+    // nothing.
     System()->DrawRegionDirect(display_, 62, 10, 9, 1, nullptr, *rec_);
     EXPECT_EQ(Pixel(63, 10, 100), OverlayRow(10)[63]);
     EXPECT_EQ(Pixel(59, 10, 0), OverlayRow(10)[59]);
+    const struct {
+        long x, y, width, height;
+    } outside[] = {{100, 100, 4, 4}, {-7, 20, 5, 1}, {64, 0, 8, 8}, {0, -9, 8, 8}};
+    for (const auto& c : outside) {
+        System()->DrawRegionDirect(display_, c.x, c.y, c.width, c.height, nullptr, *rec_);
+    }
+    EXPECT_TRUE(TakePairs().empty());
+    EXPECT_EQ(Pixel(0, 20, 0), OverlayRow(20)[0]);
+    EXPECT_EQ(Pixel(0, 0, 0), OverlayRow(0)[0]);
     EXPECT_EQ(0, Error()) << CoreLog();
 }
 
@@ -599,7 +609,10 @@ TEST_F(DirectModeTest, AFreeRacingWithKeyAndLutChanges) {
     const long freed = display_;
     display_ = 0;
     changer.join();
-    EXPECT_NE(std::string::npos, CoreLog().find("CoreDispFree(" + Hex(slot) + ")")) << CoreLog();
+    const std::string log = CoreLog();
+    const size_t hidden = log.find("CoreDispControl(" + Hex(slot) + ", 3185, 0)");
+    EXPECT_NE(std::string::npos, hidden) << "direct mode left: " << log;
+    EXPECT_NE(std::string::npos, log.find("CoreDispFree(" + Hex(slot) + ")", hidden)) << log;
     EXPECT_EQ(nullptr, System()->GetDisplayState(nullptr, freed, 1));
     state_ = nullptr;
     EXPECT_EQ(1, CoreBufFree(hostView));
@@ -609,6 +622,34 @@ TEST_F(DirectModeTest, AFreeRacingWithKeyAndLutChanges) {
         buffer_ = 0;
     }
     Error();
+}
+
+// On the vision system's boards the overlay cannot show a destination one line high: it is
+// hidden, and the draw stops without keeping the grab-hook lock.
+TEST_F(DirectModeTest, OnTheVisionBoardsAOneLineDestinationHidesTheOverlay) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay({{"EmulateOmbrix", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    TakePairs();
+    const long slot = SlotDisplay();
+    QorTestClearLog();
+    System()->DrawRegionDirect(display_, 0, 7, kSizeX, 1, nullptr, *rec_);
+    EXPECT_NE(std::string::npos, CoreLog().find("CoreDispControl(" + Hex(slot) + ", 3185, 0)"))
+        << CoreLog();
+    EXPECT_EQ(1, state_->redrawAfterDirect_);
+    EXPECT_TRUE(TakePairs().empty());
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        if (TryEnterCriticalSection(&state_->grabHookLock_)) {
+            taken = true;
+            LeaveCriticalSection(&state_->grabHookLock_);
+        }
+    });
+    other.join();
+    EXPECT_TRUE(taken) << "the grab-hook lock was kept";
+    // The next whole draw sends its pair afresh.
+    System()->RedrawDisplay(display_, nullptr, *rec_);
+    EXPECT_EQ(2u, TakePairs().size());
 }
 
 // With no-tearing a whole redraw that would repeat the pair last sent sends none.
