@@ -118,6 +118,7 @@ void WaitForSurface(long grabBuffer) {
     if (surface == nullptr) {
         return;
     }
+    static_assert(sizeof(DDSURFACEDESC) == 108, "the descriptor of the first DirectDraw");
     DDSURFACEDESC desc;
     std::memset(&desc, 0, sizeof(desc));
     desc.dwSize = sizeof(desc);

@@ -330,6 +330,26 @@ TEST_F(DirectModeTest, EnteringMakesTheSurfaceSetAndShowsTheBufferInTheOverlay) 
     EXPECT_EQ(0, Error()) << CoreLog();
 }
 
+// On a colour desktop L is given the key as it is, and no LUT is made for it, in direct mode
+// or not.
+TEST_F(DirectModeTest, OnAColourDesktopTheKeyGoesToLUnchanged) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay());
+    ASSERT_NO_FATAL_FAILURE(Show());
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        if (direct) {
+            ASSERT_NO_FATAL_FAILURE(Enter());
+        }
+        QorTestClearLog();
+        System()->SetupKeyColor(display_, 1, *rec_);
+        const std::string log = CoreLog();
+        EXPECT_NE(std::string::npos,
+                  log.find("CoreDispControl(" + Hex(library_) + ", 3066, 0x40000010)"))
+            << log;
+        EXPECT_EQ(std::string::npos, log.find("CoreDispSelectLut(")) << log;
+    }
+}
+
 // A region update writes whole groups of 4 pixels into the overlay's memory and sends no pair:
 // the overlay already shows the whole buffer.
 TEST_F(DirectModeTest, ARegionUpdateRewritesAlignedColumnsAndSendsNoPair) {
