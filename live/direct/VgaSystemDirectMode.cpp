@@ -110,12 +110,22 @@ void VgaSystem::UpdateAfterWindowEvent(long display, const WindowEventRecord* ev
         ignored = ignored || kind == kEventActivate ||
                   (state->directDrawing_ == 0 && kind == kEventState && !SeveralAdapters());
     }
+    // The system's direct-mode display leaves direct mode, and so does this display when the
+    // alternative drawing let it draw directly without being that display.
+    const auto leave = [&] {
+        if (directModeDisplay_ != 0) {
+            LeaveDirectMode(directModeDisplay_, rec);
+        }
+        if (state->directDrawing_ != 0) {
+            LeaveDirectMode(display, rec);
+        }
+    };
     if (!ignored) {
         if (CanUseDirectPath(display, callerFlag, rec) != 0) {
             if (state->keying_ != 0 && state->directDrawing_ != 0 &&
                 (surfaces_.GetSlotFormat(library) & kFormatBits) !=
                     (state->bufferAttribute_ & kFormatBits)) {
-                LeaveDirectMode(directModeDisplay_ != 0 ? directModeDisplay_ : display, rec);
+                leave();
             }
             if (alternativeDrawing_ == 0 && directModeDisplay_ != 0 &&
                 directModeDisplay_ != display) {
@@ -131,9 +141,7 @@ void VgaSystem::UpdateAfterWindowEvent(long display, const WindowEventRecord* ev
                 LeaveDirectMode(display, rec);
             }
         } else if (state->directDrawing_ != 0) {
-            // A display left in direct drawing while no display is the direct-mode display
-            // (the alternative drawing lets several draw) leaves it itself.
-            LeaveDirectMode(directModeDisplay_ != 0 ? directModeDisplay_ : display, rec);
+            leave();
         }
     }
     state->updateRunning_ = 0;

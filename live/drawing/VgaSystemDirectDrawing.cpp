@@ -325,10 +325,9 @@ void VgaSystem::DrawRegionDirect(long display, long x, long y, long sizeX, long 
     }
 
     const long grab = surfaces_.GetSlotGrabBuffer(library);
-    const bool wait = settings_.hookEndOfGrabForLiveGrabInUnderlay != 0 && grab != 0 &&
-                              (zoomX < 1.0 || zoomY < 1.0)
-                          ? true
-                          : !MakerChipWithoutWait(record);
+    const bool wait = (settings_.hookEndOfGrabForLiveGrabInUnderlay != 0 &&
+                       (zoomX < 1.0 || zoomY < 1.0)) ||
+                      !MakerChipWithoutWait(record);
     if (wait && grab != 0) {
         WaitForSurface(grab);
     }

@@ -233,11 +233,13 @@ protected:
     void Enter() {
         System()->UpdateAfterWindowEvent(display_, nullptr, 0, *rec_);
         ASSERT_EQ(kDirectPath, Inquire(1021));
-        std::lock_guard<std::mutex> hold(g_script.lock);
-        if (g_script.pairs.empty()) {
-            g_script.lock.unlock();
+        bool drawn = false;
+        {
+            std::lock_guard<std::mutex> hold(g_script.lock);
+            drawn = !g_script.pairs.empty();
+        }
+        if (!drawn) {
             System()->RedrawDisplay(display_, nullptr, *rec_);
-            g_script.lock.lock();
         }
     }
 
