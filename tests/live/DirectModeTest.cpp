@@ -433,6 +433,28 @@ TEST_F(DirectModeTest, AZoomBelowTheBoardsLimitLeavesDirectMode) {
     EXPECT_EQ(0, state_->lutSet_);
 }
 
+// A surface set that cannot be mapped keeps the display on its display buffer for this
+// selection, and the failed attempt leaves no error behind.
+TEST_F(DirectModeTest, ASurfaceSetThatCannotBeMadeIsNotTriedAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay());
+    ASSERT_NO_FATAL_FAILURE(Show());
+    QorTestClearLog();
+    ASSERT_EQ(1, QorTestInjectFailure("CoreBufCreateOnMemory", 2, 9005));
+    System()->UpdateAfterWindowEvent(display_, nullptr, 0, *rec_);
+    std::string log = CoreLog();
+    EXPECT_NE(std::string::npos, log.find("CoreBufAllocBands(" + AdapterSystem() + ", 1, 64, 48, ")) << log;
+    EXPECT_EQ(kBufferPath, Inquire(1021)) << log;
+    EXPECT_EQ(1, state_->surfaceFailure_);
+    EXPECT_EQ(0, Inquire(3014)) << "no mapped view";
+    EXPECT_EQ(0, Error()) << log;
+    EXPECT_EQ(0, rec_->GetErrorCode());
+    EXPECT_TRUE(TakePairs().empty());
+    QorTestClearLog();
+    System()->UpdateAfterWindowEvent(display_, nullptr, 0, *rec_);
+    EXPECT_EQ(kBufferPath, Inquire(1021));
+    EXPECT_EQ(std::string::npos, CoreLog().find("CoreBufAllocBands(" + AdapterSystem())) << CoreLog();
+}
+
 // A display whose LUT was set leaves direct mode at its next update and is not let in again.
 TEST_F(DirectModeTest, ADisplayWithALutDrawsThroughItsDisplayBuffer) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay());
