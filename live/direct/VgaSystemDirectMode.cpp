@@ -260,7 +260,6 @@ long VgaSystem::CheckDirectPathPlacement(long display, ErrorRecord& rec) {
         double zoomX = 1.0, zoomY = 1.0, maxZoom = 0.0, minZoom = 0.0;
         ReadDisplayPanZoom(library, &zoomX, &zoomY);
         ReadBoardZoomLimits(library, &maxZoom, &minZoom);
-        // Zoom Y is not held to the maximum: boards stretch lines by repeating them.
         if (maxZoom != 0.0 && minZoom != 0.0 && zoomX >= minZoom && zoomY >= minZoom &&
             zoomX <= maxZoom) {
             g_zoomMessageArmed = 1;

@@ -94,7 +94,7 @@ private:
     bool held_ = false;
 };
 
-// The maker's chips keep the overlay coherent with board memory themselves.
+// The maker's chips, on which a draw does not wait for the board surface.
 bool MakerChipWithoutWait(const AdapterRecord* record) {
     if (record == nullptr || record->VendorId != chip_ids::kMakerVendor) {
         return false;
@@ -194,6 +194,10 @@ void VgaSystem::DrawRegionDirect(long display, long x, long y, long sizeX, long 
     // The display's zoom times its window's: the window factors are in it once.
     double zoomX = 1.0, zoomY = 1.0;
     ReadDisplayPanZoom(library, &zoomX, &zoomY);
+    if (!(zoomX > 0.0) || !(zoomY > 0.0)) {
+        // The window side never reports such a zoom; the clips below divide by it.
+        return;
+    }
     if (event != nullptr) {
         state->windowRect_[0] = windowX;
         state->windowRect_[1] = windowY;
@@ -203,8 +207,8 @@ void VgaSystem::DrawRegionDirect(long display, long x, long y, long sizeX, long 
     if (windowX == 0 && windowY == 0 && windowWidth == 0 && windowHeight == 0) {
         long screenWidth = 0, screenHeight = 0;
         ScreenSize(&screenWidth, &screenHeight);
-        windowWidth = imageWidth + (imageX != 0 ? imageX : 0);
-        windowHeight = imageHeight + (imageY != 0 ? imageY : 0);
+        windowWidth = imageWidth + imageX;
+        windowHeight = imageHeight + imageY;
         if (windowWidth > screenWidth) windowWidth = screenWidth;
         if (windowHeight > screenHeight) windowHeight = screenHeight;
         imageX = 0;
@@ -389,6 +393,9 @@ void VgaSystem::DrawRegionAlternate(long display, long x, long y, long sizeX, lo
     long originX = 0, originY = 0;
     double zoomX = 1.0, zoomY = 1.0;
     ReadWindowGeometry(library, &originX, &originY, &zoomX, &zoomY);
+    if (!(zoomX > 0.0) || !(zoomY > 0.0)) {
+        return;
+    }
     Rect image;
     ReadSourceRect(library, &image);
     const Rect dest(image.x + RoundHalfUp(x * zoomX) - RoundHalfUp(originX * zoomX),
