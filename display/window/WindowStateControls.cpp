@@ -168,11 +168,19 @@ bool DisplayWindow::ControlWindowState(long type, long value, long repaint, long
         if (surface == nullptr) {
             return true;
         }
-        const auto* rects = reinterpret_cast<const RECT*>(static_cast<uintptr_t>(value));
-        const long shown = rects == nullptr
-                               ? surface->UpdateOverlay(nullptr, nullptr, false, nullptr)
-                               : surface->UpdateOverlay(&rects[0], &rects[1], true,
-                                                        overlayKeyRecord_);
+        auto* rects = reinterpret_cast<RECT*>(static_cast<uintptr_t>(value));
+        if (rects == nullptr) {
+            *applied = surface->UpdateOverlay(nullptr, nullptr, false, nullptr) != 0 ? 1 : 0;
+            return true;
+        }
+        // The caller learns DirectDraw's answer in the pair's first word: the live engine
+        // rebuilds its board surfaces when it reads DDERR_SURFACELOST there.
+        const RECT source = rects[0];
+        const RECT destination = rects[1];
+        HRESULT result = DD_OK;
+        const long shown = surface->UpdateOverlay(&source, &destination, true,
+                                                  overlayKeyRecord_, &result);
+        rects[0].left = static_cast<LONG>(result);
         *applied = shown != 0 ? 1 : 0;
         return true;
     }

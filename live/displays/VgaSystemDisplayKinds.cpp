@@ -288,8 +288,7 @@ void VgaSystem::FreeWindowedDisplay(long display, ErrorRecord& rec) {
     }
     if (state->keying_ != 0) {
         if (directModeDisplay_ == display) {
-            directModeDisplay_ = 0;
-            directMode_ = 0;
+            LeaveDirectMode(display, rec);
         }
         if (surfaces_.FindSlot(libraryDisplay) >= 0) {
             DeselectLibraryDisplay(surfaces_.GetSlotDisplay(libraryDisplay));

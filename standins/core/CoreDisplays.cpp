@@ -5,6 +5,7 @@
 // command as it is (an error the driver holds belongs to the command that is running). The core
 // also keeps each display's last key and its LUT.
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "standins/core/BufferStore.h"
@@ -22,10 +23,19 @@ struct DisplayKey {
 
 constexpr long kValueDefault = 268435456;
 constexpr long kLutAttribute = 256;
+constexpr long kItemLut = 1015;
+
+// What a display keeps of the LUT selected on it: a copy, as the library's displays take one,
+// so the caller may free its buffer at once.
+struct KeptLut {
+    long id = 0;  // as selected; display item 1015 answers it
+    long bands = 0;
+    uint8_t entries[3][256] = {};
+};
 
 // Under the state lock.
-std::map<long, long>& Luts() {
-    static std::map<long, long> luts;
+std::map<long, KeptLut>& Luts() {
+    static std::map<long, KeptLut> luts;
     return luts;
 }
 
@@ -108,6 +118,13 @@ extern "C" long QOR_CALL CoreDispInquire(long display, long item, void* result) 
     *static_cast<long*>(to) = 0;
     if (!IsVgaDisplay(display)) {
         return 0;
+    }
+    if (item == kItemLut) {
+        // The display's LUT is the core's own record of the last CoreDispSelectLut.
+        standin::StateLock lock;
+        auto found = Luts().find(display);
+        *static_cast<long*>(to) = found != Luts().end() ? found->second.id : kValueDefault;
+        return *static_cast<long*>(to);
     }
     qor::Packet700 packet(qor::kOpDispInquire, 3,
                           static_cast<uint32_t>(qor::LocalSystemOf(display)));
@@ -277,9 +294,38 @@ extern "C" long QOR_CALL CoreDispSelectLut(long display, long lut) {
                                  "CoreDispSelectLut");
         return 0;
     }
+    KeptLut kept;
+    if (lut != kValueDefault) {
+        kept.id = lut;
+        kept.bands = info.bands;
+        for (long band = 0; band < info.bands && band < 3; ++band) {
+            const auto* entry = static_cast<const uint8_t*>(info.band[band]);
+            for (int i = 0; i < 256; ++i) {
+                kept.entries[band][i] = entry[i * info.pixelBytes];
+            }
+        }
+    }
     standin::StateLock lock;
-    Luts()[display] = lut == kValueDefault ? 0 : lut;
+    if (lut == kValueDefault) {
+        Luts().erase(display);
+    } else {
+        Luts()[display] = kept;
+    }
     return 1;
+}
+
+extern "C" long QOR_CALL QorTestGetDisplayLut(long display, unsigned char* entries) {
+    standin::StateLock lock;
+    auto found = Luts().find(display);
+    if (found == Luts().end()) {
+        return 0;
+    }
+    if (entries != nullptr) {
+        for (long band = 0; band < found->second.bands; ++band) {
+            std::memcpy(entries + band * 256, found->second.entries[band], 256);
+        }
+    }
+    return found->second.bands;
 }
 
 extern "C" long QOR_CALL QorTestGetDisplayKey(long display, long* mode, long* condition,

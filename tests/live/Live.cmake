@@ -21,3 +21,7 @@ divedu_add_test(grab_buffers_test WHITEBOX OWN_SETTINGS SOURCES live/GrabBuffers
 # and the stand-in VEROD.DLL.
 divedu_add_test(view_conversion_test WHITEBOX SOURCES live/ViewConversionTest.cpp
     LOCKS desktop)
+# Direct mode of a keying display, the direct path into the overlay's memory and the key colour,
+# on a 32-bit desktop and on an 8-bit palette desktop; they write qor.ini.
+divedu_add_family_tests(direct_mode_test FAMILIES xp depth8 OWN_SETTINGS
+    SOURCES live/DirectModeTest.cpp LOCKS desktop qorini)

@@ -758,7 +758,10 @@ bool DDrawSurface::OverlayHiddenMark() { return OverlayHidden; }
 void DDrawSurface::SetOverlayHiddenMark(bool hidden) { OverlayHidden = hidden; }
 
 long DDrawSurface::UpdateOverlay(const RECT* sourceRect, const RECT* destinationRect, bool show,
-                                 const OverlayKey* key) {
+                                 const OverlayKey* key, HRESULT* result) {
+    if (result != nullptr) {
+        *result = DD_OK;
+    }
     const long mode = key != nullptr ? key->KeyMode() : OverlayKey::kNoKey;
     if (DDrawDevice::UnderlayEmulation()) {
         VideoScaler* scaler = device_ != nullptr ? device_->Emulation() : nullptr;
@@ -809,18 +812,21 @@ long DDrawSurface::UpdateOverlay(const RECT* sourceRect, const RECT* destination
         interface_->UpdateOverlay(&narrowSource, screen, &narrowDestination, flags, &fx);
         OverlayHidden = false;
     }
-    const HRESULT result =
+    const HRESULT answer =
         interface_->UpdateOverlay(const_cast<RECT*>(sourceRect), screen,
                                   const_cast<RECT*>(destinationRect), flags, &fx);
-    if (result == DDERR_SURFACELOST) {
+    if (result != nullptr) {
+        *result = answer;
+    }
+    if (answer == DDERR_SURFACELOST) {
         RestoreIfLost(primary);
         RestoreIfLost(this);
-    } else if (FAILED(result)) {
+    } else if (FAILED(answer)) {
         interface_->UpdateOverlay(nullptr, screen, nullptr, DDOVER_HIDE, nullptr);
         OverlayHidden = true;
     }
     // A refused update shows nothing: the caller must not take the overlay as shown.
-    return SUCCEEDED(result) ? 1 : 0;
+    return SUCCEEDED(answer) ? 1 : 0;
 }
 
 bool DDrawSurface::SetOverlayPosition(long x, long y) {

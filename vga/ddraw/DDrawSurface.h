@@ -122,9 +122,11 @@ public:
     bool IsLost();
 
     // Shows (with `key`'s colour as destination key for key mode 1, hidden for key mode 2)
-    // or hides this overlay on the primary. 0 when DirectDraw refused the update, else 1.
+    // or hides this overlay on the primary. 0 when DirectDraw refused the update, else 1;
+    // `result`, when given, receives DirectDraw's answer to the update (DD_OK when none was
+    // asked).
     long UpdateOverlay(const RECT* sourceRect, const RECT* destinationRect, bool show,
-                       const OverlayKey* key);
+                       const OverlayKey* key, HRESULT* result = nullptr);
     bool SetOverlayPosition(long x, long y);
     // Flips to back buffer 0 or 1, any other index to the next in the chain; waits while
     // DirectDraw is still drawing.

@@ -117,6 +117,12 @@ struct QorTestBufferInfo {
 long QOR_CALL QorTestGetDisplayKey(long display, long* mode, long* condition, long* mask,
                                    long* colour);
 
+// The LUT that CoreDispSelectLut last selected on a display, as the display copied it: band
+// after band, 256 entries each, into `entries` (room for 768) when not null. Its band count,
+// 0 when the display has none (or the default one). The core answers display item 1015 (the
+// display's LUT) itself: the id last selected, 0x10000000 for the default.
+long QOR_CALL QorTestGetDisplayLut(long display, unsigned char* entries);
+
 // The DirectDraw surface (an interface pointer, not held) that buffer inquiry 1022 of a core
 // buffer answers; 1, or 0 for an id that is no buffer of the core's own.
 long QOR_CALL QorTestSetBufferSurface(long buffer, void* surface);
