@@ -109,6 +109,14 @@ extern "C" long QOR_CALL CoreDispInquire(long display, long item, void* result) 
     if (!IsVgaDisplay(display)) {
         return 0;
     }
+    // The core's own item: the system a display was made on.
+    constexpr long kItemSystemOf = 1001;
+    if (item == kItemSystemOf) {
+        const long system = qor::MakeLibraryId(qor::kTypeVga, qor::LocalSystemOf(display),
+                                               qor::kKindSystem, qor::LocalSystemOf(display));
+        *static_cast<long*>(to) = system;
+        return system;
+    }
     qor::Packet700 packet(qor::kOpDispInquire, 3,
                           static_cast<uint32_t>(qor::LocalSystemOf(display)));
     packet.PutId(0, static_cast<int32_t>(qor::LocalNumberOf(display)));

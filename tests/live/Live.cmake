@@ -17,3 +17,7 @@ divedu_add_family_tests(extended_display_ops_test FAMILIES xp dual
 # qor.ini.
 divedu_add_test(grab_buffers_test WHITEBOX OWN_SETTINGS SOURCES live/GrabBuffersTest.cpp
     LOCKS desktop qorini)
+# The no-tearing triple buffer on a display's state, an ordinary display standing in for the
+# board output; one test writes qor.ini.
+divedu_add_test(no_tearing_test WHITEBOX OWN_SETTINGS SOURCES live/NoTearingTest.cpp
+    LOCKS desktop qorini)
