@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "live/LiveFixture.h"
+#include "live/geometry/GeometryRecord.h"
 #include "live/state/DisplayState.h"
 #include "live/state/NoTearingBuffers.h"
 #include "support/DDrawInterposer.h"
@@ -40,6 +41,8 @@ protected:
         ASSERT_TRUE(interposer_->Installed());
         interposer_->MakeVideoMemoryInSystemMemory();
         interposer_->ReportVideoMemoryCaps();
+        // Zoom limits 0.5 to 4.0 for the zoom check.
+        interposer_->AddOverlayCaps(1, 500, 4000);
         OpenSystem();
         state_.reset(new DisplayState(nullptr));
         // An ordinary display, as a child display's request keeps the automatic kinds away.
@@ -430,6 +433,57 @@ TEST_F(NoTearingTest, AnObjectDestroyedWhileGrabsCompleteIsNeverEntered) {
     EXPECT_EQ(0, HooksOn(grab_));
     EXPECT_EQ(surfaces, test::DDrawInterposer::LiveSurfaces()) << "a buffer was left";
     Error();
+}
+
+// The board's zoom limits (0.5 and 4.0 here) bound both zooms from below and zoom X alone
+// from above.
+TEST_F(NoTearingTest, TheZoomCheckFollowsTheBoardLimits) {
+    ASSERT_EQ(4000, CoreDispInquire(child_, 3195, nullptr));
+    const struct {
+        long zoomX, zoomY;
+        bool valid;
+    } cases[] = {
+        {1, 1, true}, {4, 4, true}, {-2, -2, true}, {8, 1, false},
+        {1, 8, true}, {-4, 1, false}, {1, -4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoomX << ", " << c.zoomY);
+        ASSERT_EQ(1, CoreDispZoom(child_, c.zoomX, c.zoomY));
+        EXPECT_EQ(c.valid, IsNoTearingZoomValid(child_));
+    }
+    EXPECT_EQ(0, Error());
+    EXPECT_FALSE(System()->IsNoTearingGeometryValid()) << "no live grab runs";
+}
+
+TEST(NoTearingGeometryTest, TheLiveWindowMustHaveTheLiveSizeAndFitTheZoomedSource) {
+    GeometryRecord geometry;
+    geometry.axisX.sourceSize = 50;
+    geometry.axisY.sourceSize = 40;
+    const SIZE window = {100, 80};
+    const struct {
+        unsigned char said;
+        const SIZE* record;
+        long liveWidth, liveHeight;
+        double zoom;
+        bool valid;
+    } cases[] = {
+        {1, nullptr, 1, 1, 1.0, true},       // the context says so
+        {0, nullptr, 100, 80, 2.0, false},   // no live window
+        {0, &window, 100, 80, 2.0, true},
+        {0, &window, 100, 81, 2.0, false},   // not the live size
+        {0, &window, 100, 80, 1.99, false},  // 50 x 1.99 truncates to 99
+        {0, &window, 100, 80, 3.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.said} << " " << c.liveHeight << " " << c.zoom);
+        NoTearingLiveWindow live;
+        live.geometryValid = c.said;
+        live.windowRecord = c.record;
+        live.liveWidth = c.liveWidth;
+        live.liveHeight = c.liveHeight;
+        geometry.axisX.zoom = geometry.axisY.zoom = c.zoom;
+        EXPECT_EQ(c.valid, IsNoTearingGeometryValid(live, geometry));
+    }
 }
 
 }  // namespace
