@@ -68,9 +68,12 @@ long BufferValue(long buffer, long item) {
     return word[0];
 }
 
+// 0 without a display: the core is not asked about id 0.
 long DisplayValue(long display, long item) {
     long word[2] = {0, 0};
-    CoreDispInquire(display, item, word);
+    if (display != 0) {
+        CoreDispInquire(display, item, word);
+    }
     return word[0];
 }
 
