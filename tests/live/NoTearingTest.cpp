@@ -199,6 +199,39 @@ TEST_F(NoTearingTest, ADualScreenChildShowsItsOneBufferOnTheFirstFrameOnly) {
     EXPECT_TRUE(Freed(only));
 }
 
+// Paused, every frame is still copied, but the child is shown the buffer written two frames
+// before; resuming shows the one that was due.
+TEST_F(NoTearingTest, APausedRotationShowsTheBufferBehindTheOneWritten) {
+    MakeGrab(kGrabInVideoMemory);
+    NoTearingBuffers& buffers = state_->noTearing_;
+    buffers.SetChildForTest(child_, true, false, false);
+    ASSERT_TRUE(buffers.Start(*state_));
+    const long made[3] = {buffers.Buffer(0), buffers.Buffer(1), buffers.Buffer(2)};
+    Grab(1);
+    Grab(2);
+    buffers.SetPaused(false);
+    EXPECT_EQ(0, NoTearingFrameCounter());
+    const struct {
+        uint8_t value;
+        std::vector<long> shown;
+    } frames[] = {
+        {3, {}},         // counter 0: nothing shown yet
+        {4, {made[0]}},  // counter 1 writes buffer 1 and shows 0
+        {5, {made[1]}},  // counter 2 writes buffer 2 and shows 1
+    };
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(int{frame.value});
+        QorTestClearLog();
+        Grab(frame.value);
+        EXPECT_EQ(frame.shown, SelectionsOnChild(CoreLog())) << CoreLog();
+    }
+    EXPECT_EQ(std::vector<uint8_t>(kSizeX * kSizeY, 5), Pixels(made[2]));
+    QorTestClearLog();
+    buffers.SetPaused(true);
+    EXPECT_EQ(std::vector<long>{made[2]}, SelectionsOnChild(CoreLog())) << CoreLog();
+    buffers.Stop();
+}
+
 TEST_F(NoTearingTest, FieldsAlternateAndTheirControlsStartAtTheThirdField) {
     MakeGrab(kGrabInVideoMemory, 1);
     NoTearingBuffers& buffers = state_->noTearing_;
