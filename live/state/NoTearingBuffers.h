@@ -48,10 +48,12 @@ public:
     // Buffer 0 only: the grab buffer itself when the child's system owns it, else a view of
     // the grab buffer's memory on the child's system.
     void SelectSingleBuffer(const DisplayState& state);
+    // Takes a buffer of its own that the child shows off the child first.
     void FreeBuffers();
     void RebuildCopiers();
     void DeleteCopiers();
-    // Nothing in the driver pauses the rotation; kept for its callers of the library's side.
+    // False pauses the rotation: frames are still copied, the child is shown the buffer
+    // written two frames before. Nothing in the driver pauses it.
     void SetPaused(bool active);
 
     long ChildDisplay() const { return childDisplay_; }
