@@ -211,6 +211,10 @@ public:
     long SharedLibraryDisplay() const { return sharedDisplay_; }
     bool UseDDrawUnderlay() const { return useDDrawUnderlay_ != 0; }
 
+    // --- No-tearing check of a live grab ---
+    // The live window fits the geometry record's zoomed source (read by the live-grab drawing).
+    bool IsNoTearingGeometryValid() const;
+
 private:
     // The allocation's body: the id may be -1 after a child display answered -1.
     void AllocDisplayOnce(const char* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);

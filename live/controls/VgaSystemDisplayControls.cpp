@@ -221,7 +221,7 @@ long VgaSystem::SetLiveGrabEnabled(long display, long value, ErrorRecord& rec) {
             if (state->noTearing_.windowedRequest_ != 0 && state->liveEnabled_ != 0) {
                 state->childControl_ = 1;
             }
-            state->noTearing_.Start();
+            state->noTearing_.Start(*state);
         }
     } else {
         state->liveEnabled_ = value == VALUE_ENABLE ? 1 : 0;

@@ -227,7 +227,7 @@ long VgaSystem::SelectCommon(long display, long buffer, long window, long option
                             ? SelectOnSecondKindDisplay(display, buffer, window, rec)
                             : SelectOnWindowedDisplay(display, buffer, window, rec);
     if (buffer != 0 && child != 0) {
-        state->noTearing_.Select();
+        state->noTearing_.Select(*state);
     }
     return status;
 }

@@ -126,6 +126,14 @@ extern "C" long QOR_CALL CoreDispInquire(long display, long item, void* result) 
         *static_cast<long*>(to) = found != Luts().end() ? found->second.id : kValueDefault;
         return *static_cast<long*>(to);
     }
+    // The core's own item: the system a display was made on.
+    constexpr long kItemSystemOf = 1001;
+    if (item == kItemSystemOf) {
+        const long system = qor::MakeLibraryId(qor::kTypeVga, qor::LocalSystemOf(display),
+                                               qor::kKindSystem, qor::LocalSystemOf(display));
+        *static_cast<long*>(to) = system;
+        return system;
+    }
     qor::Packet700 packet(qor::kOpDispInquire, 3,
                           static_cast<uint32_t>(qor::LocalSystemOf(display)));
     packet.PutId(0, static_cast<int32_t>(qor::LocalNumberOf(display)));

@@ -25,3 +25,7 @@ divedu_add_test(view_conversion_test WHITEBOX SOURCES live/ViewConversionTest.cp
 # on a 32-bit desktop and on an 8-bit palette desktop; they write qor.ini.
 divedu_add_family_tests(direct_mode_test FAMILIES xp depth8 OWN_SETTINGS
     SOURCES live/DirectModeTest.cpp LOCKS desktop qorini)
+# The no-tearing triple buffer on a display's state, an ordinary display standing in for the
+# board output; one test writes qor.ini.
+divedu_add_test(no_tearing_test WHITEBOX OWN_SETTINGS SOURCES live/NoTearingTest.cpp
+    LOCKS desktop qorini)
