@@ -17,3 +17,8 @@ divedu_add_family_tests(extended_display_ops_test FAMILIES xp dual
 # qor.ini.
 divedu_add_test(grab_buffers_test WHITEBOX OWN_SETTINGS SOURCES live/GrabBuffersTest.cpp
     LOCKS desktop qorini)
+# Selection into extended displays, the selection without a window, the window-event hooks and
+# their races with command threads.
+divedu_add_test(extended_selection_test WHITEBOX SOURCES live/ExtendedSelectionTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(extended_selection_test divedu_resources)
