@@ -158,7 +158,8 @@ long VgaSystem::SelectOnSecondKindDisplay(long display, long buffer, long window
         if (state->libraryBuffer_ == 0) {
             RemoveLibrarySelection(library);
         }
-    } else if (state->selectedBuffer_ == 0 && state->selectCache_[1] == 0) {
+    } else if (state->selectedBuffer_ == 0 && state->passThroughBuffer_ == 0 &&
+               state->selectCache_[1] == 0) {
         RemoveLibrarySelection(library);
         return 1;
     }

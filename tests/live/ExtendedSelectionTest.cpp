@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@
 #include "display/DisplayFixture.h"
 #include "live/LiveFixture.h"
 #include "live/selection/WindowEventHooks.h"
+#include "live/selection/WindowPaints.h"
 #include "live/state/DisplayState.h"
+#include "live/hooks/HookTable.h"
 #include "standins/core/app/CommandPacket.h"
+#include "support/DDrawInterposer.h"
 
 namespace {
 
@@ -86,6 +90,7 @@ std::atomic<long> g_library{0};
 std::atomic<long> g_windowThread{0};
 Step* g_inside = nullptr;
 Step* g_goOn = nullptr;
+std::atomic<bool> g_left{false};
 void __stdcall WindowThreadDecoder(void* data) {
     auto* header = static_cast<PacketHeader700*>(data);
     ParamStream700 view(0, 0);
@@ -95,6 +100,7 @@ void __stdcall WindowThreadDecoder(void* data) {
         if (g_inside != nullptr) {
             g_inside->Signal();
             g_goOn->Wait(300);
+            g_left = true;
         }
         const uint32_t at = view.GetAddress(2);
         if (at != 0) {
@@ -415,6 +421,13 @@ TEST_F(ExtendedSelectionTest, ASelectionWithoutAWindow) {
     EXPECT_EQ(0, block);
     EXPECT_EQ(0, Inquire(3006));
     EXPECT_EQ(before, QorTestBufferCount());
+
+    // A display freed while it hands a buffer out takes its buffer with it.
+    driver.SelectWithoutWindow(local_, display_, qor::LocalNumberOf(host), &block);
+    ASSERT_NE(0, state->grabBuffer_);
+    EXPECT_EQ(1, driver.FreeDisplay(local_, display_));
+    display_ = 0;
+    EXPECT_LT(QorTestBufferCount(), before);
 }
 
 // A base display's hand-out of a buffer that the host system holds is refused, not read as a
@@ -586,6 +599,7 @@ TEST_F(ExtendedSelectionTest, AWindowEventAgainstAFreeOnAnotherThread) {
     ASSERT_NE(nullptr, state);
     QorTestSetDecoder(&WindowThreadDecoder);
     Step inside, goOn;
+    g_left = false;
     g_inside = &inside;
     g_goOn = &goOn;
     g_windowThread = 77;
@@ -594,9 +608,10 @@ TEST_F(ExtendedSelectionTest, AWindowEventAgainstAFreeOnAnotherThread) {
     Worker worker(raiser);
     ASSERT_TRUE(inside.Wait());
     g_inside = nullptr;
-    // The free runs while the handler is inside L's inquiry; it lets it go on after a while.
+    // The free comes while the handler is inside L's inquiry, which goes on after a while.
     const long before = QorTestBufferCount();
     EXPECT_EQ(1, driver.FreeDisplay(local_, display_));
+    EXPECT_TRUE(g_left) << "the display went while its handler used its state";
     display_ = 0;
     EXPECT_TRUE(worker.Join());
     EXPECT_LT(QorTestBufferCount(), before);
@@ -637,6 +652,152 @@ TEST_F(ExtendedSelectionTest, UpdatesAgainstSelectionsOnAnotherThread) {
     }
     EXPECT_GT(updates.load(), 0);
     EXPECT_EQ(before, QorTestBufferCount());
+}
+
+// On window thread A a selection into a window first drops the paints the window still has
+// pending; on any other thread it leaves them.
+TEST_F(ExtendedSelectionTest, TheWindowThreadDropsThePaintsOfTheOldSelection) {
+    OpenDisplay();
+    DisplayState* state = State();
+    ASSERT_NE(nullptr, state);
+    ErrorRecord* rec = DriverSingleton->GetThreadErrorRecord(0, 0);
+    ASSERT_NE(nullptr, rec);
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    state->selectionWindow_ = static_cast<long>(reinterpret_cast<uintptr_t>(window));
+    auto pending = [window]() {
+        RECT update = {0, 0, 0, 0};
+        return GetUpdateRect(window, &update, FALSE) != FALSE;
+    };
+    InvalidateRect(window, nullptr, FALSE);
+    state->windowThreadA_ = GetCurrentThreadId() + 1;
+    FlushWindowPaints(state, *rec);
+    EXPECT_TRUE(pending()) << "not window thread A";
+    state->windowThreadA_ = GetCurrentThreadId();
+    FlushWindowPaints(state, *rec);
+    EXPECT_FALSE(pending());
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, window, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    // One adapter: no position code among boards.
+    EXPECT_FALSE(UpdateScreenPositionCode(state));
+    state->selectionWindow_ = 0;
+    state->windowThreadA_ = 0;
+    DestroyWindow(window);
+}
+
+// A keying display (behind a DirectDraw with an overlay on the maker's chip, the frame buffer
+// reachable through the identity map).
+class KeyingSelectionTest : public ExtendedSelectionTest {
+protected:
+    void TearDown() override {
+        ExtendedSelectionTest::TearDown();
+        interposer_.reset();
+        if (mapped_) {
+            QorTestUnmapPhysical(0x10000);
+        }
+    }
+    void OpenKeyingDisplay() {
+        interposer_.reset(new test::DDrawInterposer(GetModuleHandleA(nullptr)));
+        ASSERT_TRUE(interposer_->Installed());
+        interposer_->AddOverlayCaps(1, 1000, 8000);
+        interposer_->ReportDeviceIds(0x1E3D, 0x0540);
+        interposer_->MakeVideoMemoryInSystemMemory();
+        ASSERT_NE(nullptr,
+                  QorTestMapPhysical(0x10000, 0x7FFE0000, reinterpret_cast<void*>(0x10000)));
+        mapped_ = true;
+        OpenSystem();
+        const qor::app::DisplayAllocation made = driver.AllocDisplay(local_, "M_DEFAULT", kDefault, 0x2);
+        ASSERT_NE(0, made.id);
+        display_ = made.id;
+        ASSERT_EQ(0x01000002, Inquire(1012));
+        library_ = Inquire(3017);
+        self_ = qor::MakeLibraryId(qor::kTypeVga, local_, qor::kKindDisplay, display_);
+        g_library = library_;
+        QorTestClearLog();
+    }
+
+    std::unique_ptr<test::DDrawInterposer> interposer_;
+    bool mapped_ = false;
+};
+
+TEST_F(KeyingSelectionTest, ATakenOverBufferHooksTheWindowAndGoesIntoItsDisplayBuffer) {
+    OpenKeyingDisplay();
+    const long buffer = Buffer(0x204, First);
+    const long before = QorTestBufferCount();
+    ASSERT_EQ(1, Select(buffer) & ~2);
+    DisplayState* state = State();
+    ASSERT_NE(nullptr, state);
+    ASSERT_NE(0, state->grabBuffer_);
+    EXPECT_EQ(1, System()->SurfaceDisplaysShowing());
+    EXPECT_EQ(1, state->bufferShown_);
+    const std::string log = CoreLog();
+    const std::string order[] = {
+        "CoreDispControl(" + L() + ", 3102, -9999)",
+        "CoreDispSelectWindow(" + L() + ", " + Hex(state->grabBuffer_) + ", 0)",
+        "CoreDispControl(" + L() + ", 3024, 8192)",
+    };
+    size_t at = 0;
+    for (const std::string& line : order) {
+        const size_t found = log.find(line, at);
+        EXPECT_NE(std::string::npos, found) << line << "\n" << log;
+        at = found != std::string::npos ? found : at;
+    }
+    // One dispatcher per phase serves the state hooks (slot 0) and the event hooks (slot 3).
+    EXPECT_EQ(1, Count(log, "CoreDispHookFunction(" + L() + ", 0x20000002, ")) << log;
+    EXPECT_EQ(1, Count(log, "CoreDispHookFunction(" + L() + ", 0x10000002, ")) << log;
+    using namespace hook_table;
+    EXPECT_EQ(reinterpret_cast<long>(&WindowStatePreHook), state->hookTable_[kBeforeFunctions]);
+    EXPECT_EQ(reinterpret_cast<long>(&WindowEventPreHook), state->hookTable_[kBeforeFunctions + 3]);
+    EXPECT_EQ(reinterpret_cast<long>(&WindowEventPostHook), state->hookTable_[kAfterFunctions + 3]);
+
+    // Events through the core: a state change on a keying display leaves the grab-hook lock
+    // alone (the full handlers), and the after event marks the board surface current.
+    Raise(library_, kBefore, 9);
+    EXPECT_EQ(0, state->grabHookState_[0]);
+    Raise(library_, kAfter, 9);
+    EXPECT_EQ(1, state->surfaceCurrent_);
+    Raise(library_, kAfter, 7);
+    EXPECT_EQ(0, state->surfaceCurrent_);
+    EXPECT_NE(0u, state->windowThreadA_);
+
+    QorTestClearLog();
+    state->directDrawing_ = 1;
+    state->redrawAfterDirect_ = 0;
+    ASSERT_EQ(1, Select(0) & ~2);
+    const std::string gone = CoreLog();
+    EXPECT_NE(std::string::npos, gone.find("CoreDispControl(" + L() + ", 3189, -9997)")) << gone;
+    EXPECT_NE(std::string::npos, gone.find("CoreDispControl(" + L() + ", 3065, -9999)")) << gone;
+    EXPECT_NE(std::string::npos, gone.find("CoreDispHookFunction(" + L() + ", 0x20000002, 0, 0)"))
+        << gone;
+    EXPECT_EQ(0, state->directDrawing_);
+    EXPECT_EQ(1, state->redrawAfterDirect_);
+    EXPECT_EQ(0, System()->SurfaceDisplaysShowing());
+    EXPECT_EQ(before, QorTestBufferCount());
+}
+
+// The user's buffer is itself the board's grab buffer (an overlay surface in video memory):
+// its deselection empties and frees the slot display and deletes the surface set.
+TEST_F(KeyingSelectionTest, DeselectingTheBoardsGrabTargetFreesTheSlotDisplayAndTheSet) {
+    OpenKeyingDisplay();
+    const long buffer = test::AllocBands(system_, 1, kSizeX, kSizeY, 0x40880234);
+    ASSERT_NE(0, buffer);
+    buffers_.push_back(buffer);
+    ASSERT_EQ(1, Select(buffer) & ~2);
+    DisplayState* state = State();
+    ASSERT_NE(nullptr, state);
+    SurfaceTable& table = System()->Surfaces();
+    ASSERT_TRUE(table.CreateSurfaceSet(state, 0));
+    ASSERT_EQ(buffer, table.GetSlotTarget(library_));
+    ASSERT_TRUE(table.AllocSlotDisplay(library_));
+    const long slot = table.GetSlotDisplay(library_);
+    ASSERT_NE(0, slot);
+
+    QorTestClearLog();
+    ASSERT_EQ(1, Select(0) & ~2);
+    EXPECT_NE(std::string::npos, CoreLog().find("CoreDispFree(" + Hex(slot) + ")")) << CoreLog();
+    EXPECT_EQ(-1, table.FindSlot(library_));
+    EXPECT_EQ(0, table.GetSlotDisplay(library_));
 }
 
 }  // namespace
