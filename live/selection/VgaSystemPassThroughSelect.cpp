@@ -10,6 +10,7 @@
 #include "command/ErrorRecord.h"
 #include "command/RemoteRequest.h"
 #include "live/VgaSystem.h"
+#include "live/displays/DisplayFlags.h"
 #include "live/state/DisplayState.h"
 
 namespace {
@@ -42,8 +43,12 @@ long VgaSystem::SelectOnPassThroughDisplay(long display, long buffer, CommandCon
         request->localDisplay = static_cast<int32_t>(CoreObjLocalId(library));
         return VgaSystemBase::ExecuteRemoteFunction(context, rec);
     };
-    if (buffer != 0 && GetBuffer(buffer) != nullptr && HostRecord(buffer) == nullptr &&
-        state->viewMode_ == VALUE_DEFAULT) {
+    if (buffer != 0 && GetBuffer(buffer) == nullptr) {
+        rec.SetError(display_errors::kBufferNotShowable);
+        Answer(context, 0);
+        return 1;
+    }
+    if (buffer != 0 && HostRecord(buffer) == nullptr && state->viewMode_ == VALUE_DEFAULT) {
         return forward();
     }
     if (buffer == 0) {

@@ -9,6 +9,7 @@
 #include "command/CoreApi.h"
 #include "command/ErrorRecord.h"
 #include "live/VgaSystem.h"
+#include "live/displays/DisplayFlags.h"
 #include "live/grab/GrabBuffers.h"
 #include "live/selection/WindowPaints.h"
 #include "live/state/DisplayState.h"
@@ -110,10 +111,14 @@ long VgaSystem::SelectOnWindowedDisplay(long display, long buffer, long window, 
         return 1;
     }
     const long library = state->libraryDisplay_;
+    // An id of no buffer changes nothing that is shown.
+    if (buffer != 0 && GetBuffer(buffer) == nullptr) {
+        rec.SetError(display_errors::kBufferNotShowable);
+        return 1;
+    }
     if (buffer != 0) {
         const long attribute = InquireBufferValue(buffer, 1010, rec);
-        if (GetBuffer(buffer) != nullptr && HostRecord(buffer) == nullptr &&
-            state->viewMode_ == VALUE_DEFAULT &&
+        if (HostRecord(buffer) == nullptr && state->viewMode_ == VALUE_DEFAULT &&
             ((attribute & kSeparateCopy) != 0 || (attribute & kVideoMemory) == 0 ||
              (attribute & kPhysical) == 0)) {
             if (state->libraryBuffer_ != 0) {
@@ -143,9 +148,14 @@ long VgaSystem::SelectOnSecondKindDisplay(long display, long buffer, long window
         return 1;
     }
     const long library = state->libraryDisplay_;
+    // An id of no buffer changes nothing that is shown.
+    if (buffer != 0 && GetBuffer(buffer) == nullptr) {
+        rec.SetError(display_errors::kBufferNotShowable);
+        return 1;
+    }
     if (buffer != 0) {
-        if (GetBuffer(buffer) != nullptr && HostRecord(buffer) == nullptr &&
-            state->viewMode_ == VALUE_DEFAULT && state->noTearing_.ChildDisplay() == 0) {
+        if (HostRecord(buffer) == nullptr && state->viewMode_ == VALUE_DEFAULT &&
+            state->noTearing_.ChildDisplay() == 0) {
             if (state->libraryBuffer_ != 0) {
                 SelectOnSecondKindDisplay(display, 0, 0, rec);
             }

@@ -315,6 +315,25 @@ TEST_F(ExtendedSelectionTest, AHostBufferIsTakenOverAndRedrawnByRegion) {
     EXPECT_EQ(0, System()->PlainDisplaysShowing());
 }
 
+TEST_F(ExtendedSelectionTest, AnUnknownBufferIsRefusedAndChangesNothing) {
+    OpenDisplay();
+    const long buffer = Buffer(0x204, First);
+    ASSERT_EQ(1, Select(buffer) & ~2);
+    const long before = QorTestBufferCount();
+    for (long unknown : {77L, -5L}) {
+        driver.SelectDisplay(local_, display_, unknown);
+        EXPECT_EQ(263, DriverError()[0]) << unknown;
+        EXPECT_EQ(qor::LocalNumberOf(buffer), Inquire(3006));
+        int32_t block = -1;
+        driver.SelectWithoutWindow(local_, display_, unknown, &block);
+        EXPECT_EQ(263, DriverError()[0]) << unknown;
+        EXPECT_EQ(0, block);
+    }
+    EXPECT_EQ(before, QorTestBufferCount());
+    ExpectShown(First);
+    Select(0);
+}
+
 TEST_F(ExtendedSelectionTest, TheSameBufferAgainDoesNothingAndOneOfTheSameShapeSwaps) {
     OpenDisplay();
     const long first = Buffer(0x204, First);
