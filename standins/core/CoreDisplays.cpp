@@ -118,6 +118,15 @@ long QOR_CALL ShownBufferModified(long, long eventId, void* data) {
     return 0;
 }
 
+// Puts back the pending error that a refused hook call replaced.
+void RestorePending(const QorTestError& pending) {
+    if (pending.code == 0) {
+        standin::ClearPendingError();
+    } else {
+        standin::SetPendingError(pending);
+    }
+}
+
 void StopFollowing(long display) {
     long buffer = 0;
     {
@@ -129,8 +138,13 @@ void StopFollowing(long display) {
         buffer = found->second;
         Shown().erase(found);
     }
-    standin::RemoveModifiedHook(buffer, &ShownBufferModified,
-                                reinterpret_cast<void*>(static_cast<intptr_t>(display)));
+    // The hook went with the buffer when that was freed first: no caller's error.
+    QorTestError pending{};
+    standin::GetPendingError(&pending);
+    if (!standin::RemoveModifiedHook(buffer, &ShownBufferModified,
+                                     reinterpret_cast<void*>(static_cast<intptr_t>(display)))) {
+        RestorePending(pending);
+    }
 }
 
 // After a selection through the core: the display follows the buffer it was given.
@@ -140,12 +154,14 @@ void Follow(long display, long buffer, int32_t status) {
         return;
     }
     void* data = reinterpret_cast<void*>(static_cast<intptr_t>(display));
+    QorTestError pending{};
+    standin::GetPendingError(&pending);
     if (standin::InstallModifiedHook(buffer, &ShownBufferModified, data)) {
         standin::StateLock lock;
         Shown()[display] = buffer;
     } else {
         // A buffer the store does not know is not followed; its refusal is no caller's error.
-        standin::ClearPendingError();
+        RestorePending(pending);
     }
 }
 
