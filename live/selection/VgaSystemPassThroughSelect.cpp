@@ -33,8 +33,12 @@ long VgaSystem::SelectOnPassThroughDisplay(long display, long buffer, CommandCon
     ScopedLock lock(surfaces_.Lock());
     DisplayState* state = GetDisplayState(&rec, display, 1);
     auto* request = static_cast<RemoteDisplayRequest*>(context.GetAddressParam(0));
-    if (state == nullptr || request == nullptr) {
+    if (state == nullptr) {
         return -1;
+    }
+    if (request == nullptr) {
+        // The base refuses a request without its block.
+        return VgaSystemBase::ExecuteRemoteFunction(context, rec);
     }
     const long library = state->libraryDisplay_;
     // Handed out by the library display itself: the request names it instead.

@@ -77,7 +77,7 @@ void VgaSystem::HandlePostWindowEvent(DisplayState* state, const WindowEventReco
                              state->windowRect_[3]);
             moved = now.Differs(drawn);
         }
-        if (!keying && sharedDisplay_ != 0 && lossProbe_.RestoreIfLost()) {
+        if (!keying && lossProbe_.RestoreIfLost() && sharedDisplay_ != 0) {
             CoreDispOverlayKey(sharedDisplay_, Item(sharedDisplay_, 3007),
                                Item(sharedDisplay_, 3008), Item(sharedDisplay_, 3009),
                                Item(sharedDisplay_, 3010));

@@ -795,6 +795,22 @@ TEST_F(KeyingSelectionTest, ATakenOverBufferHooksTheWindowAndGoesIntoItsDisplayB
     EXPECT_EQ(before, QorTestBufferCount());
 }
 
+TEST_F(KeyingSelectionTest, ADibIsShownByTheLibraryDisplayWithoutHooks) {
+    OpenKeyingDisplay();
+    const long dib = Buffer(0x00400004, Second);
+    const long before = QorTestBufferCount();
+    ASSERT_EQ(1, Select(dib) & ~2);
+    const std::string log = CoreLog();
+    EXPECT_NE(std::string::npos, log.find("CoreDispSelectWindow(" + L() + ", " + Hex(dib) + ", 0)"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("CoreDispHookFunction(")) << log;
+    EXPECT_EQ(before, QorTestBufferCount());
+    EXPECT_EQ(0, System()->SurfaceDisplaysShowing());
+    ExpectShown(Second);
+    ASSERT_EQ(1, Select(0) & ~2);
+    EXPECT_EQ(0, CoreDispInquire(library_, 3006, nullptr));
+}
+
 // The user's buffer is itself the board's grab buffer (an overlay surface in video memory):
 // its deselection empties and frees the slot display and deletes the surface set.
 TEST_F(KeyingSelectionTest, DeselectingTheBoardsGrabTargetFreesTheSlotDisplayAndTheSet) {
