@@ -215,6 +215,20 @@ public:
     // The live window fits the geometry record's zoomed source (read by the live-grab drawing).
     bool IsNoTearingGeometryValid() const;
 
+    // --- The window-event hooks of selected displays (callbacks on the raising thread) ---
+    // Before and after handlers of one event, light or full as the system draws; `phase` 0
+    // is before the event. The state hooks learn the window threads.
+    void RunWindowEventHook(const WindowEventRecord* event, int phase, ErrorRecord& rec);
+    void RunWindowStateHook(const WindowEventRecord* event, int phase, ErrorRecord& rec);
+    // The selection of a buffer that the engine takes over (`plain`: on a plain display), under
+    // the display lock; its select and deselect halves.
+    void SelectTakenOver(DisplayState* state, long buffer, long window, bool plain, ErrorRecord& rec);
+    void ShowTakenOver(DisplayState* state, long buffer, long window, long shown, bool plain, ErrorRecord& rec);
+    void DeselectTakenOver(DisplayState* state, bool plain, ErrorRecord& rec);
+    // The displays of each kind that show a buffer the engine took over.
+    long SurfaceDisplaysShowing() const { return surfaceDisplaysShowing_; }
+    long PlainDisplaysShowing() const { return plainDisplaysShowing_; }
+
 private:
     // The allocation's body: the id may be -1 after a child display answered -1.
     void AllocDisplayOnce(const char* format, long displayNumber, long initFlags, long* newId, ErrorRecord& rec);

@@ -32,7 +32,8 @@ long VgaSystemBase::RemoteSelectWithoutWindow(long display, long buffer, int32_t
     }
     VgaBufferRecord* target = nullptr;
     if (buffer != 0) {
-        target = static_cast<VgaBufferRecord*>(GetBuffer(buffer));
+        // A buffer of another kind (one handed to the host system) is no VGA buffer.
+        target = dynamic_cast<VgaBufferRecord*>(GetBuffer(buffer));
         // One band of a colour buffer has no pixel layout a caller could draw in.
         if (target == nullptr || target->bandSelector_ != -1) {
             Answer(block, 0);

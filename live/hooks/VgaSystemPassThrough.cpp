@@ -87,11 +87,13 @@ long VgaSystem::ReselectBuffer(long display, ErrorRecord& rec) {
     }
     const long self = CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA, SystemId(), CORE_KIND_DISPLAY, display);
     if (state->selectedBuffer_ != 0) {
-        CoreDispDeselect(self, CoreDisplayValue(self, 3006));
+        // Read first: the deselect clears them.
         const long buffer = state->libraryBuffer_;
-        if (state->selectionWindow_ != 0) {
+        const long window = state->selectionWindow_;
+        CoreDispDeselect(self, CoreDisplayValue(self, 3006));
+        if (window != 0) {
             CoreDispSelectWindow(self, buffer,
-                                 reinterpret_cast<void*>(static_cast<uintptr_t>(state->selectionWindow_)));
+                                 reinterpret_cast<void*>(static_cast<uintptr_t>(window)));
         } else {
             CoreDispSelect(self, buffer);
         }

@@ -117,6 +117,15 @@ public:
     // Held by the window thread across window state, zoom and scroll changes.
     CRITICAL_SECTION grabHookLock_;
 
+    // --- What the window-event hooks keep beside the grab-hook lock ---
+    // The thread whose before-event handlers hold the grab-hook lock, as often as the depth
+    // (grabHookState_[0]) says: only that thread can leave it.
+    DWORD grabHookHolder_ = 0;
+    // The window's position among the adapters' desktops: 10 x row + column.
+    long screenPositionCode_ = 0;
+    // The window thread is waiting for the display lock (a hint, read without the lock).
+    bool WindowWantsLock() const { return windowWantsLock_.load() != 0; }
+
 private:
     typedef BOOL(WINAPI* TryEnterFn)(CRITICAL_SECTION*);
 

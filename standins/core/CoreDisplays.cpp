@@ -1,13 +1,16 @@
-// The core's display services on the VGA driver's displays. Allocation, free, selection,
-// deselection, controls and keys go into the driver as nested commands on the calling thread,
+// The core's display services on the VGA driver's displays. Allocation, free, selection (also
+// without a window, through the remote function 0x6001), deselection, controls and keys go
+// into the driver as nested commands on the calling thread,
 // with the display's library-wide id turned into the driver's own number; an error the driver
 // records becomes the calling thread's pending error, as for systems. The inquiry passes the
 // command as it is (an error the driver holds belongs to the command that is running). The core
-// also keeps each display's last key and its LUT.
+// also keeps each display's last key and its LUT, and brings what is written into the buffer a
+// display shows to that display.
 #include <cstdint>
 #include <cstring>
 #include <map>
 
+#include "command/RemoteRequest.h"
 #include "standins/core/BufferStore.h"
 #include "standins/core/CoreState.h"
 #include "standins/core/DriverLink.h"
@@ -32,6 +35,7 @@ struct KeptLut {
     long bands = 0;
     uint8_t entries[3][256] = {};
 };
+constexpr uint32_t kOpRemoteSelectExternal = 0x6001;
 
 // Under the state lock.
 std::map<long, KeptLut>& Luts() {
@@ -77,6 +81,100 @@ long NotVgaDisplay(const char* caller, long failure) {
     return failure;
 }
 
+// The buffer each display shows through the core's selection (under the state lock). As the
+// library's core does, a write into that buffer (or a child of it) brings the written rectangle
+// to the display: the core sends the display's update (0x409) itself.
+std::map<long, long>& Shown() {
+    static std::map<long, long> shown;
+    return shown;
+}
+
+constexpr long kEventItemX = 0x200002A;
+constexpr long kEventItemY = 0x200002B;
+constexpr long kEventItemSizeX = 0x200002C;
+constexpr long kEventItemSizeY = 0x200002D;
+
+// A display's update may write into the buffer it shows (an overlay merged into it): that
+// write is the display's own and sends no update back.
+thread_local bool t_updating = false;
+
+long QOR_CALL ShownBufferModified(long, long eventId, void* data) {
+    const long display = static_cast<long>(reinterpret_cast<intptr_t>(data));
+    long buffer = 0;
+    {
+        standin::StateLock lock;
+        const auto found = Shown().find(display);
+        buffer = found != Shown().end() ? found->second : 0;
+    }
+    long x = 0, y = 0, sizeX = 0, sizeY = 0;
+    if (buffer == 0 || t_updating || !standin::ModifiedEventItem(eventId, kEventItemX, &x) ||
+        !standin::ModifiedEventItem(eventId, kEventItemY, &y) ||
+        !standin::ModifiedEventItem(eventId, kEventItemSizeX, &sizeX) ||
+        !standin::ModifiedEventItem(eventId, kEventItemSizeY, &sizeY)) {
+        return 0;
+    }
+    // The event names the rectangle in the top-level buffer; the display shows `buffer`.
+    long rootX = 0, rootY = 0;
+    standin::VgaBufferPlace(buffer, &rootX, &rootY);
+    qor::Packet700 packet(qor::kOpDispUpdate, 5, DriverSystem(display));
+    packet.PutId(0, DriverNumber(display));
+    packet.PutInt(1, x - rootX);
+    packet.PutInt(2, y - rootY);
+    packet.PutInt(3, sizeX);
+    packet.PutInt(4, sizeY);
+    t_updating = true;
+    Route(packet);
+    t_updating = false;
+    return 0;
+}
+
+// Puts back the pending error that a refused hook call replaced.
+void RestorePending(const QorTestError& pending) {
+    if (pending.code == 0) {
+        standin::ClearPendingError();
+    } else {
+        standin::SetPendingError(pending);
+    }
+}
+
+void StopFollowing(long display) {
+    long buffer = 0;
+    {
+        standin::StateLock lock;
+        const auto found = Shown().find(display);
+        if (found == Shown().end()) {
+            return;
+        }
+        buffer = found->second;
+        Shown().erase(found);
+    }
+    // The hook went with the buffer when that was freed first: no caller's error.
+    QorTestError pending{};
+    standin::GetPendingError(&pending);
+    if (!standin::RemoveModifiedHook(buffer, &ShownBufferModified,
+                                     reinterpret_cast<void*>(static_cast<intptr_t>(display)))) {
+        RestorePending(pending);
+    }
+}
+
+// After a selection through the core: the display follows the buffer it was given.
+void Follow(long display, long buffer, int32_t status) {
+    StopFollowing(display);
+    if (buffer == 0 || status == qor::kStatusFailed || (status & qor::kStatusErrorBit) != 0) {
+        return;
+    }
+    void* data = reinterpret_cast<void*>(static_cast<intptr_t>(display));
+    QorTestError pending{};
+    standin::GetPendingError(&pending);
+    if (standin::InstallModifiedHook(buffer, &ShownBufferModified, data)) {
+        standin::StateLock lock;
+        Shown()[display] = buffer;
+    } else {
+        // A buffer the store does not know is not followed; its refusal is no caller's error.
+        RestorePending(pending);
+    }
+}
+
 // The driver's display selection (0x405; buffer 0 deselects).
 long SelectOnVga(long display, int32_t buffer) {
     qor::Packet700 packet(qor::kOpDispSelect, 3, DriverSystem(display));
@@ -84,6 +182,19 @@ long SelectOnVga(long display, int32_t buffer) {
     packet.PutId(1, buffer);
     packet.PutInt(2, 0);
     return Route(packet);
+}
+
+// Remote function 0x6001 of the display's driver: the buffer handed out without a window
+// (buffer 0 ends that). The answer is the address of the display's information block, 0 when
+// the driver refused.
+long SelectExternalOnVga(long display, int32_t buffer) {
+    RemoteDisplayRequest request{0, static_cast<int32_t>(display), buffer, DriverNumber(display)};
+    int32_t block = 0;
+    qor::Packet700 packet(kOpRemoteSelectExternal, 2, DriverSystem(display));
+    packet.PutAddress(0, &request);
+    packet.PutAddress(1, &block, qor::kAttributeOut);
+    const int32_t status = Route(packet);
+    return status == qor::kStatusFailed ? 0 : block;
 }
 
 }  // namespace
@@ -94,6 +205,7 @@ void ClearDisplayKeys() {
     StateLock lock;
     Keys().clear();
     Luts().clear();
+    Shown().clear();
 }
 
 bool DisplayKeyOf(long display, long* mode, long* condition, long* mask, long* colour) {
@@ -197,6 +309,7 @@ extern "C" long QOR_CALL CoreDispFree(long display) {
     if (!IsVgaDisplay(display)) {
         return NotVgaDisplay("CoreDispFree", -1);
     }
+    StopFollowing(display);
     qor::Packet700 packet(qor::kOpDispFree, 1, DriverSystem(display));
     packet.PutId(0, DriverNumber(display));
     const int32_t status = Route(packet);
@@ -216,7 +329,9 @@ extern "C" long QOR_CALL CoreDispSelect(long display, long buffer) {
     if (!IsVgaDisplay(display)) {
         return NotVgaDisplay("CoreDispSelect", -1);
     }
-    return SelectOnVga(display, BufferForDriver(display, buffer));
+    const int32_t status = SelectOnVga(display, BufferForDriver(display, buffer));
+    Follow(display, buffer, status);
+    return status;
 }
 
 extern "C" long QOR_CALL CoreDispSelectWindow(long display, long buffer, void* window) {
@@ -232,7 +347,9 @@ extern "C" long QOR_CALL CoreDispSelectWindow(long display, long buffer, void* w
     packet.PutId(0, DriverNumber(display));
     packet.PutId(1, BufferForDriver(display, buffer));
     packet.PutInt(2, static_cast<int32_t>(reinterpret_cast<uintptr_t>(window)));
-    return Route(packet);
+    const int32_t status = Route(packet);
+    Follow(display, buffer, status);
+    return status;
 }
 
 // The buffer named is not checked: the display's own selection is taken away.
@@ -244,6 +361,7 @@ extern "C" long QOR_CALL CoreDispDeselect(long display, long buffer) {
     if (!IsVgaDisplay(display)) {
         return NotVgaDisplay("CoreDispDeselect", -1);
     }
+    StopFollowing(display);
     return SelectOnVga(display, 0);
 }
 
@@ -347,4 +465,27 @@ extern "C" long QOR_CALL QorTestGetDisplayKey(long display, long* mode, long* co
         }
     }
     return kept ? 1 : 0;
+}
+
+extern "C" long QOR_CALL CoreDispSelectExternal(long display, long buffer) {
+    standin::LogCall("CoreDispSelectExternal", {Arg::Int(display), Arg::Int(buffer)});
+    if (standin::InjectedFailure("CoreDispSelectExternal")) {
+        return 0;
+    }
+    if (!IsVgaDisplay(display)) {
+        return NotVgaDisplay("CoreDispSelectExternal", 0);
+    }
+    return SelectExternalOnVga(display, BufferForDriver(display, buffer));
+}
+
+// The buffer named is not checked: the display's own hand-out ends.
+extern "C" long QOR_CALL CoreDispDeselectExternal(long display, long buffer) {
+    standin::LogCall("CoreDispDeselectExternal", {Arg::Int(display), Arg::Int(buffer)});
+    if (standin::InjectedFailure("CoreDispDeselectExternal")) {
+        return 0;
+    }
+    if (!IsVgaDisplay(display)) {
+        return NotVgaDisplay("CoreDispDeselectExternal", 0);
+    }
+    return SelectExternalOnVga(display, 0);
 }

@@ -1,6 +1,6 @@
-// The core's display services that the stand-in does not model yet (external selection) and
-// its error scopes. The stand-in models them with the driver work that uses them; until then each call is logged and answers as
-// failed (0 for a call that makes an object or inquires, -1 for the others; 0 through an
+// The core's services that the stand-in does not model yet: its error scopes. The stand-in
+// models them with the driver work that uses them; until then each call is logged and answers
+// as failed (0 for a call that makes an object or inquires, -1 for the others; 0 through an
 // out-id address), with "not supported" pending, so that a test that reaches one sees why.
 
 #include "standins/core/CoreState.h"
@@ -44,14 +44,4 @@ extern "C" long QOR_CALL CoreErrScopeForward(long scope, long code, const char* 
                      {Arg::Int(scope), Arg::Int(code), Arg::Str(text), Arg::Str(subText),
                       Arg::Int(reserved1), Arg::Int(reserved2)});
     return Unmodelled("CoreErrScopeForward", -1);
-}
-
-extern "C" long QOR_CALL CoreDispSelectExternal(long display, long buffer) {
-    standin::LogCall("CoreDispSelectExternal", {Arg::Int(display), Arg::Int(buffer)});
-    return Unmodelled("CoreDispSelectExternal", -1);
-}
-
-extern "C" long QOR_CALL CoreDispDeselectExternal(long display, long buffer) {
-    standin::LogCall("CoreDispDeselectExternal", {Arg::Int(display), Arg::Int(buffer)});
-    return Unmodelled("CoreDispDeselectExternal", -1);
 }

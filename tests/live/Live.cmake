@@ -29,3 +29,8 @@ divedu_add_family_tests(direct_mode_test FAMILIES xp depth8 OWN_SETTINGS
 # board output; one test writes qor.ini.
 divedu_add_test(no_tearing_test WHITEBOX OWN_SETTINGS SOURCES live/NoTearingTest.cpp
     LOCKS desktop qorini)
+# Selection into extended displays, the selection without a window, the window-event hooks and
+# their races with command threads.
+divedu_add_test(extended_selection_test WHITEBOX SOURCES live/ExtendedSelectionTest.cpp
+    ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
+add_dependencies(extended_selection_test divedu_resources)

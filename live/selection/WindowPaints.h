@@ -1,0 +1,14 @@
+// Paint messages of a display's window thread, and where its window lies among the adapters.
+#pragma once
+
+class DisplayState;
+class ErrorRecord;
+
+// On window thread A, for a selection into a window: drops the paints the window still
+// has pending, so that none of the old selection is dispatched after it changed.
+void FlushWindowPaints(DisplayState* state, ErrorRecord& rec);
+// Dispatches every WM_PAINT waiting in the calling thread's queue.
+void DispatchPendingPaints();
+// With several adapters: 10 x row + column of the window's position among the boards'
+// desktops, kept in the state; true when it changed.
+bool UpdateScreenPositionCode(DisplayState* state);
