@@ -642,9 +642,6 @@ TEST_F(DirectModeTest, AFreeRacingWithKeyAndLutChanges) {
     Sleep(2);
     QorTestClearLog();
     const long slot = SlotDisplay();
-    // The display buffers are the selection's, freed by its deselect, which this test skips.
-    const long grabBuffer = state_->grabBuffer_;
-    const long hostView = state_->grabHostView_;
     {
         std::lock_guard<std::mutex> hold(g_script.lock);
         g_script.display = 0;
@@ -658,9 +655,8 @@ TEST_F(DirectModeTest, AFreeRacingWithKeyAndLutChanges) {
     EXPECT_NE(std::string::npos, hidden) << "direct mode left: " << log;
     EXPECT_NE(std::string::npos, log.find("CoreDispFree(" + Hex(slot) + ")", hidden)) << log;
     EXPECT_EQ(nullptr, System()->GetDisplayState(nullptr, freed, 1));
+    // The free deselects, which frees the display buffers; the fixture counts what is left.
     state_ = nullptr;
-    EXPECT_EQ(1, CoreBufFree(hostView));
-    EXPECT_EQ(1, CoreBufFree(grabBuffer));
     if (buffer_ != 0) {
         EXPECT_EQ(1, CoreBufFree(buffer_));
         buffer_ = 0;

@@ -188,7 +188,7 @@ protected:
     template <typename F>
     void ExpectShown(F f) const {
         HWND window = Window();
-        ASSERT_NE(nullptr, window);
+        ASSERT_NE(nullptr, window) << CoreLog();
         UpdateWindow(window);
         const POINT points[] = {{0, 0}, {kSizeX - 1, 0}, {0, kSizeY - 1}, {17, 23},
                                 {kSizeX - 1, kSizeY - 1}};
@@ -776,8 +776,14 @@ TEST_F(KeyingSelectionTest, ATakenOverBufferHooksTheWindowAndGoesIntoItsDisplayB
     EXPECT_EQ(0, state->grabHookState_[0]);
     Raise(library_, kAfter, 9);
     EXPECT_EQ(1, state->surfaceCurrent_);
+    // Event 7 clears the mark and asks for a redraw, whose copy into the board surface sets it
+    // again.
+    QorTestClearLog();
     Raise(library_, kAfter, 7);
-    EXPECT_EQ(0, state->surfaceCurrent_);
+    EXPECT_EQ(1, state->surfaceCurrent_);
+    const long slot = System()->Surfaces().GetSlotDisplay(library_);
+    EXPECT_NE(std::string::npos, CoreLog().find("CoreDispControl(" + Hex(slot) + ", 3185, "))
+        << CoreLog();
     EXPECT_NE(0u, state->windowThreadA_);
 
     QorTestClearLog();
@@ -792,7 +798,12 @@ TEST_F(KeyingSelectionTest, ATakenOverBufferHooksTheWindowAndGoesIntoItsDisplayB
     EXPECT_EQ(0, state->directDrawing_);
     EXPECT_EQ(1, state->redrawAfterDirect_);
     EXPECT_EQ(0, System()->SurfaceDisplaysShowing());
-    EXPECT_EQ(before, QorTestBufferCount());
+    // The display buffers go; the board's surface set stays for the next selection, until the
+    // display is freed (the fixture counts what is left then).
+    EXPECT_EQ(0, state->grabBuffer_);
+    EXPECT_EQ(0, state->grabHostView_);
+    EXPECT_TRUE(System()->Surfaces().HasSlot(library_));
+    EXPECT_LT(before, QorTestBufferCount());
 }
 
 TEST_F(KeyingSelectionTest, ADibIsShownByTheLibraryDisplayWithoutHooks) {

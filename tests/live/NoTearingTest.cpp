@@ -307,6 +307,8 @@ TEST_F(NoTearingTest, AStartThatCannotMakeItsBuffersRemovesItsHook) {
     buffers.SetChildForTest(child_, true, false, false);
     Grab(5);  // some buffer shown on the child before
     ASSERT_EQ(1, CoreDispSelect(child_, grab_));
+    // The child follows what is written into the buffer it shows: that hook is the core's.
+    const long hooksBefore = HooksOn(grab_);
     ASSERT_EQ(1, QorTestInjectFailure("CoreBufAllocBands", 1, 0));
     QorTestClearLog();
     EXPECT_FALSE(buffers.Start(*state_));
@@ -315,7 +317,7 @@ TEST_F(NoTearingTest, AStartThatCannotMakeItsBuffersRemovesItsHook) {
     EXPECT_NE(std::string::npos, hooked) << log;
     EXPECT_NE(std::string::npos, log.find(HookCall(0x6000000), hooked)) << log;
     EXPECT_FALSE(buffers.HookInstalled());
-    EXPECT_EQ(0, HooksOn(grab_));
+    EXPECT_EQ(hooksBefore, HooksOn(grab_));
     QorTestClearLog();
     Grab(6);
     EXPECT_TRUE(SelectionsOnChild(CoreLog()).empty()) << CoreLog();
