@@ -11,6 +11,7 @@
 #include "live/grab/GrabBuffers.h"
 #include "live/state/DisplayState.h"
 #include "vga/adapters/AdapterList.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ constexpr long kLinkedItemA = 3054;
 constexpr long kLinkedItemB = 3051;
 constexpr long kLinkZoom = 4;
 
-long CoreDisplayValue(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 bool EightBitFirstAdapter() {
     AdapterList* list = GetAdapterList();

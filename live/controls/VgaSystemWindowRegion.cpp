@@ -13,6 +13,7 @@
 #include "live/state/DisplayState.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/driver/VgaDriver.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -54,11 +55,6 @@ void __stdcall WindowSizeHook(const WindowEventRecord* info, void* userData) {
     LeaveCriticalSection(&lock);
 }
 
-long BufferValue(long buffer, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreBufInquire(buffer, item, value);
-    return value[0];
-}
 
 // The desktop rectangle of the adapter that shows the window's origin; the whole desktop of
 // the first adapter when none does.
@@ -132,8 +128,8 @@ void VgaSystem::UpdateWindowRegionBuffer(long libraryDisplay, ErrorRecord& rec) 
         height = bottom > top ? bottom - top : 0;
     }
     const long old = state->windowRegionBuffer_;
-    if (old != 0 && BufferValue(old, 5005) == x && BufferValue(old, 5006) == y &&
-        BufferValue(old, 1002) == width && BufferValue(old, 1003) == height) {
+    if (old != 0 && CoreBufferValue(old, 5005) == x && CoreBufferValue(old, 5006) == y &&
+        CoreBufferValue(old, 1002) == width && CoreBufferValue(old, 1003) == height) {
         return;
     }
     long made = 0;

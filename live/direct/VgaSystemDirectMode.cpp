@@ -16,6 +16,7 @@
 #include "live/state/DisplayState.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -44,11 +45,6 @@ std::atomic<long> g_lastPlacement{0};
 std::atomic<long> g_lastKeyingPlacement{0};
 std::atomic<long> g_zoomMessageArmed{0};
 
-long Item(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 AdapterList* Adapters() { return GetAdapterList(); }
 
@@ -160,7 +156,7 @@ long VgaSystem::CanUseDirectPath(long display, long callerFlag, ErrorRecord& rec
         return 0;
     }
     if (list->SecondHeadAddsNoDesktop() || state->borrowed_ != 0 ||
-        Item(library, kItemNoDirect) == 1) {
+        CoreDisplayValue(library, kItemNoDirect) == 1) {
         return 0;
     }
     const long target = surfaces_.GetSlotTarget(library);
@@ -182,7 +178,7 @@ long VgaSystem::CanUseDirectPath(long display, long callerFlag, ErrorRecord& rec
             return 0;
         }
         if (!eightBitBoard && state->liveEnabled_ == 0 && callerFlag == 0 &&
-            Item(surfaces_.SharedDisplay(), kItemLut) == VALUE_DEFAULT) {
+            CoreDisplayValue(surfaces_.SharedDisplay(), kItemLut) == VALUE_DEFAULT) {
             return 0;
         }
     } else {
@@ -342,7 +338,7 @@ void VgaSystem::EnterDirectMode(long display, ErrorRecord& rec) {
     }
 
     if (eightBit && state->grabBands_ == 1 && state->liveEnabled_ == 0 &&
-        Item(CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA, SystemId(), CORE_KIND_DISPLAY, display),
+        CoreDisplayValue(CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA, SystemId(), CORE_KIND_DISPLAY, display),
              kItemLut) == VALUE_DEFAULT) {
         const long index = InquireDisplayValue(display, kItemKeyColor, rec);
         const long lut = AllocKeyLut(index, SystemPaletteColor(index & 0xFF));
@@ -371,7 +367,7 @@ void VgaSystem::LeaveDirectMode(long display, ErrorRecord& rec) {
         CoreDispControl(library, kControlKeyFill, VALUE_DISABLE);
         CoreDispControl(library, kControlDirect, VALUE_DISABLE);
         if (eightBit && state->grabBands_ == 1 && state->liveEnabled_ == 0 &&
-            Item(CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA, SystemId(), CORE_KIND_DISPLAY, display),
+            CoreDisplayValue(CoreObjLibraryId(CORE_SYSTEM_TYPE_VGA, SystemId(), CORE_KIND_DISPLAY, display),
                  kItemLut) == VALUE_DEFAULT) {
             CoreDispSelectLut(library, VALUE_DEFAULT);
         }

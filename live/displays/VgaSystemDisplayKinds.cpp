@@ -15,6 +15,7 @@
 #include "vga/adapters/AdapterList.h"
 #include "vga/driver/OsVersion.h"
 #include "vga/system/VgaSettings.h"
+#include "live/system/CoreValues.h"
 
 using namespace display_flags;
 using namespace display_errors;
@@ -31,11 +32,6 @@ constexpr long kWindowedLibraryMask = static_cast<long>(0xBEFFFFFDu) & ~kBoardOu
 constexpr long kLibraryFlags = kExclusive | kLibraryRequest;
 constexpr long kPlainLibraryMask = ~(kExtended | kDualScreen | kTvOutput | kPlain);
 
-long Item(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 bool Win9x() {
     OsVersion* os = GetOsVersion();
@@ -127,7 +123,7 @@ long VgaSystem::AllocWindowedDisplay(const char* format, long displayNumber, lon
     if (ok) {
         long status = 0;
         record = new (std::nothrow)
-            ExtendedDisplayRecord(format, Item(libraryDisplay, 1009), initFlags, &status);
+            ExtendedDisplayRecord(format, CoreDisplayValue(libraryDisplay, 1009), initFlags, &status);
         if (record == nullptr || status != 0) {
             rec.SetError(record == nullptr ? kNoMemory : status);
             delete record;
@@ -186,7 +182,7 @@ long VgaSystem::AllocWindowedDisplay(const char* format, long displayNumber, lon
         record->state_ = state;
         CoreDispControl(libraryDisplay, 3075, 4);
         if (surfaceDisplays_ > 0 && sharedDisplay_ != 0) {
-            key = Item(sharedDisplay_, 3010);
+            key = CoreDisplayValue(sharedDisplay_, 3010);
         }
         SetDisplayKey(id, 1, 3, 255, key, rec);
         state->userKeySet_ = 0;
@@ -238,7 +234,7 @@ long VgaSystem::AllocSecondKindDisplay(const char* format, long displayNumber, l
     }
     long status = 0;
     auto* record = new (std::nothrow)
-        ExtendedDisplayRecord("Q_DEFAULT", Item(libraryDisplay, 1009), initFlags, &status);
+        ExtendedDisplayRecord("Q_DEFAULT", CoreDisplayValue(libraryDisplay, 1009), initFlags, &status);
     long id = 0;
     bool ok = record != nullptr && status == 0;
     if (!ok) {

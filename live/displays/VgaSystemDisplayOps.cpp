@@ -17,6 +17,7 @@
 #include "live/state/DisplayState.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
+#include "live/system/CoreValues.h"
 
 using namespace display_flags;
 using namespace display_errors;
@@ -39,11 +40,6 @@ bool IsWindowEventHook(long type) {
     return base == 0x20000002 || base == 0x10000002;
 }
 
-long CoreDisplayValue(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "live/view/ViewConversion.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ struct RectPair {
 // without a lock (a race only sends a pair once more).
 RectPair g_lastPair = {{0, 0, 0, 0, 0, 0, 0, 0}};
 
-long Item(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 typedef BOOL(WINAPI* TryEnterFn)(CRITICAL_SECTION*);
 
@@ -179,18 +175,18 @@ void VgaSystem::DrawRegionDirect(long display, long x, long y, long sizeX, long 
     }
 
     const long library = state->libraryDisplay_;
-    long windowX = Item(library, 3141);
-    long windowY = Item(library, 3142);
-    long windowWidth = Item(library, 3145);
-    long windowHeight = Item(library, 3146);
-    long imageX = Item(library, 3111);
-    long imageY = Item(library, 3112);
-    const long imageWidth = Item(library, 3113);
-    const long imageHeight = Item(library, 3114);
-    const long offsetX = Item(library, 3115);
-    const long offsetY = Item(library, 3116);
-    const long panX = Item(library, 3000);
-    const long panY = Item(library, 3001);
+    long windowX = CoreDisplayValue(library, 3141);
+    long windowY = CoreDisplayValue(library, 3142);
+    long windowWidth = CoreDisplayValue(library, 3145);
+    long windowHeight = CoreDisplayValue(library, 3146);
+    long imageX = CoreDisplayValue(library, 3111);
+    long imageY = CoreDisplayValue(library, 3112);
+    const long imageWidth = CoreDisplayValue(library, 3113);
+    const long imageHeight = CoreDisplayValue(library, 3114);
+    const long offsetX = CoreDisplayValue(library, 3115);
+    const long offsetY = CoreDisplayValue(library, 3116);
+    const long panX = CoreDisplayValue(library, 3000);
+    const long panY = CoreDisplayValue(library, 3001);
     // The display's zoom times its window's: the window factors are in it once.
     double zoomX = 1.0, zoomY = 1.0;
     ReadDisplayPanZoom(library, &zoomX, &zoomY);
@@ -414,9 +410,9 @@ void VgaSystem::DrawRegionAlternate(long display, long x, long y, long sizeX, lo
         if (light) {
             CoreDispControl(library, kControlClipFreeze, VALUE_DISABLE);
         }
-        regionSize = Item(library, 3156);
+        regionSize = CoreDisplayValue(library, 3156);
         const auto* listed = reinterpret_cast<const uint8_t*>(
-            static_cast<uintptr_t>(static_cast<uint32_t>(Item(library, 3157))));
+            static_cast<uintptr_t>(static_cast<uint32_t>(CoreDisplayValue(library, 3157))));
         if (regionSize >= kRegionHeader && listed != nullptr) {
             copy.reset(new (std::nothrow) uint8_t[static_cast<size_t>(regionSize)]);
             if (copy != nullptr) {

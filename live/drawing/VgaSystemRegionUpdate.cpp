@@ -9,6 +9,7 @@
 #include "live/VgaSystem.h"
 #include "live/state/DisplayState.h"
 #include "live/view/ViewConversion.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -27,17 +28,7 @@ constexpr long kBandItems[3] = {static_cast<long>(0x80001000u), static_cast<long
 constexpr int kWantsLockSleeps = 6;
 constexpr DWORD kWantsLockSleepMs = 150;
 
-long CoreDisplayValue(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
-long CoreBufferValue(long buffer, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreBufInquire(buffer, item, value);
-    return value[0];
-}
 
 // Cuts the region to (0, 0, sizeX, sizeY); false when nothing is left.
 bool CutTo(long sizeX, long sizeY, long* x, long* y, long* width, long* height) {

@@ -6,17 +6,13 @@
 
 #include "command/CoreApi.h"
 #include "vga/adapters/AdapterList.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
 // Cores from this version give the zoom factors as doubles (items 3203, 3204).
 constexpr double kDoubleZoomVersion = 6.12;
 
-long Item(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 double CoreVersion() {
     // Read once per process; a race only asks twice.
@@ -33,8 +29,8 @@ double WindowFactor(long code) { return code >= 1 ? code : code == 0 ? 1.0 : 1.0
 
 void ReadZoomFactors(long display, double* zoomX, double* zoomY) {
     if (CoreVersion() < kDoubleZoomVersion) {
-        const long codeX = Item(display, 3002);
-        const long codeY = Item(display, 3003);
+        const long codeX = CoreDisplayValue(display, 3002);
+        const long codeY = CoreDisplayValue(display, 3003);
         if (codeX != 0) {
             *zoomX = codeX >= 1 ? codeX : 1.0 / std::labs(codeX);
         }
@@ -53,35 +49,35 @@ void ReadZoomFactors(long display, double* zoomX, double* zoomY) {
 }  // namespace
 
 void ReadSourceRect(long display, Rect* rect) {
-    rect->x = Item(display, 3111);
-    rect->y = Item(display, 3112);
-    rect->width = Item(display, 3113);
-    rect->height = Item(display, 3114);
+    rect->x = CoreDisplayValue(display, 3111);
+    rect->y = CoreDisplayValue(display, 3112);
+    rect->width = CoreDisplayValue(display, 3113);
+    rect->height = CoreDisplayValue(display, 3114);
 }
 
 long ReadWindowScreenRect(long display, Rect* rect) {
-    rect->x = Item(display, 3141);
-    rect->y = Item(display, 3142);
-    rect->width = Item(display, 3145);
-    rect->height = Item(display, 3146);
+    rect->x = CoreDisplayValue(display, 3141);
+    rect->y = CoreDisplayValue(display, 3142);
+    rect->width = CoreDisplayValue(display, 3145);
+    rect->height = CoreDisplayValue(display, 3146);
     return rect->height;
 }
 
 void ReadWindowRect(long display, long* x, long* y, long* sizeX, long* sizeY) {
-    *x = Item(display, 3141);
-    *y = Item(display, 3142);
-    *sizeX = Item(display, 3145);
-    *sizeY = Item(display, 3146);
+    *x = CoreDisplayValue(display, 3141);
+    *y = CoreDisplayValue(display, 3142);
+    *sizeX = CoreDisplayValue(display, 3145);
+    *sizeY = CoreDisplayValue(display, 3146);
 }
 
 void ReadWindowGeometry(long display, long* originX, long* originY, double* zoomX,
                         double* zoomY) {
-    const long offsetX = Item(display, 3115);
-    const long offsetY = Item(display, 3116);
-    const long panY = Item(display, 3001);
-    const long panX = Item(display, 3000);
-    const long windowX = Item(display, 3117);
-    const long windowY = Item(display, 3118);
+    const long offsetX = CoreDisplayValue(display, 3115);
+    const long offsetY = CoreDisplayValue(display, 3116);
+    const long panY = CoreDisplayValue(display, 3001);
+    const long panX = CoreDisplayValue(display, 3000);
+    const long windowX = CoreDisplayValue(display, 3117);
+    const long windowY = CoreDisplayValue(display, 3118);
     ReadZoomFactors(display, zoomX, zoomY);
     *originX = panX + offsetX;
     *originY = panY + offsetY;
@@ -91,8 +87,8 @@ void ReadWindowGeometry(long display, long* originX, long* originY, double* zoom
 
 void ReadDisplayPanZoom(long display, double* zoomX, double* zoomY) {
     ReadZoomFactors(display, zoomX, zoomY);
-    *zoomX *= WindowFactor(Item(display, 3117));
-    *zoomY *= WindowFactor(Item(display, 3118));
+    *zoomX *= WindowFactor(CoreDisplayValue(display, 3117));
+    *zoomY *= WindowFactor(CoreDisplayValue(display, 3118));
 }
 
 void ReadBoardZoomLimits(long display, double* maxZoom, double* minZoom) {
@@ -108,8 +104,8 @@ void ReadBoardZoomLimits(long display, double* maxZoom, double* minZoom) {
         *maxZoom = CoreSysInquire(system, 3195, nullptr) * 0.001;
         *minZoom = CoreSysInquire(system, 3196, nullptr) * 0.001;
     } else {
-        *maxZoom = Item(display, 3195) * 0.001;
-        *minZoom = Item(display, 3196) * 0.001;
+        *maxZoom = CoreDisplayValue(display, 3195) * 0.001;
+        *minZoom = CoreDisplayValue(display, 3196) * 0.001;
     }
     const AdapterRecord* record =
         list != nullptr ? list->GetRecord(board >= 0 ? board : 0) : nullptr;

@@ -12,6 +12,7 @@
 #include "vga/adapters/AdapterList.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/system/VgaSettings.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ constexpr long kItemRequested = 1013;
 constexpr long kBitFromTable = 0x8;
 constexpr long kKeyRgb = 0x40000000;
 
-long Value(long buffer, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreBufInquire(buffer, item, value);
-    return value[0];
-}
 
 const AdapterRecord* FirstAdapter() {
     AdapterList* list = GetAdapterList();
@@ -192,22 +188,22 @@ void VgaSystem::SelectForLiveGrab(DisplayState* state, ErrorRecord& rec) {
         const auto* record = dynamic_cast<const VgaBufferRecord*>(GetBuffer(state->selectedBuffer_));
         const bool atOrigin = record == nullptr || !record->IsChild() ||
                               (record->offsetX_ == 0 && record->offsetY_ == 0);
-        const long copy = libraryBuffer != 0 ? Value(libraryBuffer, kItemHostCopy) : 0;
+        const long copy = libraryBuffer != 0 ? CoreBufferValue(libraryBuffer, kItemHostCopy) : 0;
         if (state->viewMode_ == VALUE_DEFAULT && atOrigin && copy != 0) {
-            const long attribute = Value(copy, 1010);
+            const long attribute = CoreBufferValue(copy, 1010);
             const bool physical = (attribute & kPhysicalAttribute) != 0;
             bool allowed = !(physical && state->keying_ != 0) &&
                            !(physical && state->plain_ != 0 && child != 0);
             if (state->plain_ != 0 && child != 0) {
-                allowed = allowed && Value(copy, kItemPhysical) != 0;
+                allowed = allowed && CoreBufferValue(copy, kItemPhysical) != 0;
             }
-            if (allowed && (Value(copy, kItemRequested) & 0x20) != 0) {
+            if (allowed && (CoreBufferValue(copy, kItemRequested) & 0x20) != 0) {
                 state->borrowed_ = 1;
                 state->grabBuffer_ = copy;
                 state->grabHostView_ = 0;
                 state->mapped_ = 1;
                 state->grabBands_ = state->bufferBands_;
-                state->grabBufferMark_ = Value(copy, kItemWriteMark) == VALUE_DISABLE ? 1 : 0;
+                state->grabBufferMark_ = CoreBufferValue(copy, kItemWriteMark) == VALUE_DISABLE ? 1 : 0;
                 state->grabAttribute_ = state->bufferAttribute_;
                 return;
             }
@@ -229,7 +225,7 @@ void VgaSystem::SelectForLiveGrab(DisplayState* state, ErrorRecord& rec) {
                 sizeX = size[0];
                 CoreDispInquire(child, 1003, size);
                 sizeY = size[0];
-                const long shown = Value(libraryBuffer, 5014);
+                const long shown = CoreBufferValue(libraryBuffer, 5014);
                 if (firstBits == 8 || shown == 0 || shown == VALUE_DEFAULT) {
                     CoreBufAllocBands(library, 1, sizeX, sizeY, 8, 0x880034 | extra, &made);
                 }
@@ -248,13 +244,13 @@ void VgaSystem::SelectForLiveGrab(DisplayState* state, ErrorRecord& rec) {
             } else {
                 state->associatedBuffer_ = made;
                 state->borrowed_ = 0;
-                const long copy = Value(made, kItemHostCopy);
+                const long copy = CoreBufferValue(made, kItemHostCopy);
                 state->grabBuffer_ = copy != 0 ? copy : made;
                 state->grabHostView_ = 0;
                 state->mapped_ = 0;
-                state->grabBands_ = Value(made, 1005);
+                state->grabBands_ = CoreBufferValue(made, 1005);
                 state->grabBufferMark_ = 1;
-                state->grabAttribute_ = Value(made, 1010);
+                state->grabAttribute_ = CoreBufferValue(made, 1010);
             }
         }
     }
@@ -262,10 +258,10 @@ void VgaSystem::SelectForLiveGrab(DisplayState* state, ErrorRecord& rec) {
     // Enough memory left for the drawing's own buffers of that shape.
     if (state->grabBuffer_ != 0 && state->grabBufferMark_ != 0 && state->borrowed_ == 0 &&
         child == 0) {
-        const long bands = Value(state->grabBuffer_, 1005);
-        const long sizeX = Value(state->grabBuffer_, 1002);
-        const long sizeY = Value(state->grabBuffer_, 1003);
-        const long attribute = Value(state->grabBuffer_, 1010) + 0x4;
+        const long bands = CoreBufferValue(state->grabBuffer_, 1005);
+        const long sizeX = CoreBufferValue(state->grabBuffer_, 1002);
+        const long sizeY = CoreBufferValue(state->grabBuffer_, 1003);
+        const long attribute = CoreBufferValue(state->grabBuffer_, 1010) + 0x4;
         long tests[3] = {0, 0, 0};
         bool failed = false;
         for (long& test : tests) {
@@ -319,16 +315,16 @@ void VgaSystem::SelectForLiveGrab(DisplayState* state, ErrorRecord& rec) {
             map = true;
         } else if (control3162 == VALUE_DEFAULT) {
             map = state->surface_ == 0 && libraryBuffer != 0 &&
-                  Value(libraryBuffer, kItemCoreBuffer) != 0 &&
-                  Value(libraryBuffer, kItemWidthPixels) == width &&
+                  CoreBufferValue(libraryBuffer, kItemCoreBuffer) != 0 &&
+                  CoreBufferValue(libraryBuffer, kItemWidthPixels) == width &&
                   FormatsAgree(attribute, bufferAttribute) && (attribute & kVideoMemory) == 0 &&
                   (bufferAttribute & 0x4000) == 0 && state->bufferBits_ == 8 &&
                   !(EightBitDesktop() && state->bufferBands_ == 3) &&
                   state->viewMode_ == VALUE_DEFAULT;
         }
         if (map) {
-            const long pitch = Value(libraryBuffer, kItemPitch);
-            const int32_t host = static_cast<int32_t>(Value(libraryBuffer, kItemHost));
+            const long pitch = CoreBufferValue(libraryBuffer, kItemPitch);
+            const int32_t host = static_cast<int32_t>(CoreBufferValue(libraryBuffer, kItemHost));
             long made = 0;
             CoreBufCreateOnMemory(library, bands, width, state->bufferSizeY_, 8, attribute,
                                   kHostLocation, pitch, &host, &made);
@@ -359,13 +355,13 @@ void VgaSystem::SelectForLiveGrab(DisplayState* state, ErrorRecord& rec) {
     }
 
     if (state->grabBuffer_ != 0) {
-        const int32_t host = static_cast<int32_t>(Value(state->grabBuffer_, kItemHost));
+        const int32_t host = static_cast<int32_t>(CoreBufferValue(state->grabBuffer_, kItemHost));
         long view = 0;
         if (host != 0) {
-            const long attribute = (Value(state->grabBuffer_, 1010) & ~0x00F80080) | 0x14;
+            const long attribute = (CoreBufferValue(state->grabBuffer_, 1010) & ~0x00F80080) | 0x14;
             CoreBufCreateOnMemory(DEFAULT_HOST_SYSTEM_ID, state->grabBands_,
-                                  Value(state->grabBuffer_, 1002), Value(state->grabBuffer_, 1003),
-                                  8, attribute, kHostLocation, Value(state->grabBuffer_, kItemPitch),
+                                  CoreBufferValue(state->grabBuffer_, 1002), CoreBufferValue(state->grabBuffer_, 1003),
+                                  8, attribute, kHostLocation, CoreBufferValue(state->grabBuffer_, kItemPitch),
                                   &host, &view);
         }
         state->grabHostView_ = view;
@@ -383,6 +379,6 @@ void VgaSystem::SelectForLiveGrab(DisplayState* state, ErrorRecord& rec) {
         }
         return;
     }
-    state->grabAttribute_ = Value(state->grabBuffer_, 1010);
-    state->grabBufferMark_ = Value(state->grabBuffer_, kItemWriteMark) == VALUE_DISABLE ? 1 : 0;
+    state->grabAttribute_ = CoreBufferValue(state->grabBuffer_, 1010);
+    state->grabBufferMark_ = CoreBufferValue(state->grabBuffer_, kItemWriteMark) == VALUE_DISABLE ? 1 : 0;
 }

@@ -10,16 +10,12 @@
 #include "command/RemoteRequest.h"
 #include "live/VgaSystem.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
 constexpr long kNotSupported = -1;
 
-long CoreDisplayValue(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 }  // namespace
 

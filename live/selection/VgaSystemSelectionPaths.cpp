@@ -14,6 +14,7 @@
 #include "live/selection/WindowPaints.h"
 #include "live/state/DisplayState.h"
 #include "vga/adapters/AdapterList.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -30,17 +31,7 @@ constexpr long kItemPitch = 0x08000000;
 constexpr long kBandItems[3] = {static_cast<long>(0x80001000u), static_cast<long>(0x80002000u),
                                 static_cast<long>(0x80004000u)};
 
-long CoreDisplayValue(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
-long CoreBufferValue(long buffer, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreBufInquire(buffer, item, value);
-    return value[0];
-}
 
 void* AsWindow(long window) { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
 

@@ -13,6 +13,7 @@
 #include "live/geometry/Rect.h"
 #include "live/selection/WindowEventHooks.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ constexpr long kClipChange = 19;
 
 bool ChangesWindow(long event) { return event == kState || event == kZoom || event == kScroll; }
 
-long Item(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 }  // namespace
 
@@ -78,9 +74,9 @@ void VgaSystem::HandlePostWindowEvent(DisplayState* state, const WindowEventReco
             moved = now.Differs(drawn);
         }
         if (!keying && lossProbe_.RestoreIfLost() && sharedDisplay_ != 0) {
-            CoreDispOverlayKey(sharedDisplay_, Item(sharedDisplay_, 3007),
-                               Item(sharedDisplay_, 3008), Item(sharedDisplay_, 3009),
-                               Item(sharedDisplay_, 3010));
+            CoreDispOverlayKey(sharedDisplay_, CoreDisplayValue(sharedDisplay_, 3007),
+                               CoreDisplayValue(sharedDisplay_, 3008), CoreDisplayValue(sharedDisplay_, 3009),
+                               CoreDisplayValue(sharedDisplay_, 3010));
         }
         redraw = keying ? restored || stale || moved : moved;
     }
@@ -135,7 +131,7 @@ void VgaSystem::TrackPostWindowEvent(const WindowEventRecord* event, ErrorRecord
         return;
     case kOpened:
         // The window was made on its own thread, which the library display names.
-        state->windowThreadA_ = static_cast<DWORD>(Item(state->libraryDisplay_, 3153));
+        state->windowThreadA_ = static_cast<DWORD>(CoreDisplayValue(state->libraryDisplay_, 3153));
         return;
     case kState:
         state->stateChange_ = 0;

@@ -7,17 +7,13 @@
 #include "command/CoreApi.h"
 #include "live/state/DisplayState.h"
 #include "vga/adapters/AdapterList.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
 // A window keeps no more paints than this pending; the loop never runs on without end.
 constexpr int kMostPaints = 64;
 
-long Item(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 }  // namespace
 
@@ -55,9 +51,9 @@ bool UpdateScreenPositionCode(DisplayState* state) {
         return false;
     }
     const long library = state->libraryDisplay_;
-    const long x = Item(library, 3141);
-    const long y = Item(library, 3142);
-    const long board = list->FindAdapterForRect(x, y, Item(library, 3145), Item(library, 3146));
+    const long x = CoreDisplayValue(library, 3141);
+    const long y = CoreDisplayValue(library, 3142);
+    const long board = list->FindAdapterForRect(x, y, CoreDisplayValue(library, 3145), CoreDisplayValue(library, 3146));
     const AdapterRecord* record = list->GetRecord(board);
     if (record == nullptr || record->Width <= 0 || record->Height <= 0) {
         return false;

@@ -14,6 +14,7 @@
 #include "live/geometry/GeometryRecord.h"
 #include "live/state/DisplayState.h"
 #include "vga/system/VgaSettings.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
@@ -62,24 +63,11 @@ constexpr int kBltPolls = 1000;
 
 std::atomic<long> g_frameCounter{0};
 
-long BufferValue(long buffer, long item) {
-    long word[2] = {0, 0};
-    CoreBufInquire(buffer, item, word);
-    return word[0];
-}
 
-// 0 without a display: the core is not asked about id 0.
-long DisplayValue(long display, long item) {
-    long word[2] = {0, 0};
-    if (display != 0) {
-        CoreDispInquire(display, item, word);
-    }
-    return word[0];
-}
 
 IDirectDrawSurface* SurfaceOf(long buffer) {
     return reinterpret_cast<IDirectDrawSurface*>(
-        static_cast<uintptr_t>(static_cast<uint32_t>(BufferValue(buffer, kItemSurface))));
+        static_cast<uintptr_t>(static_cast<uint32_t>(CoreBufferValue(buffer, kItemSurface))));
 }
 
 // The objects the hook may enter, made on first use and kept to the end of the process: a
@@ -178,7 +166,7 @@ void NoTearingBuffers::FreeChildDisplay() {
         CoreDispFree(childDisplay_);
     } else if (childDisplay_ != 0) {
         // A test's display stays, so it must not go on showing the buffers freed next.
-        const long shown = DisplayValue(childDisplay_, kItemShownBuffer);
+        const long shown = CoreDisplayValue(childDisplay_, kItemShownBuffer);
         if (shown != 0) {
             CoreDispDeselect(childDisplay_, shown);
         }
@@ -219,7 +207,7 @@ void NoTearingBuffers::Deselect(long flags) {
     if (childDisplay_ == 0 || (keepAlive_ != 0 && (flags & kKeepAliveDeselect) != 0)) {
         return;
     }
-    const long shown = DisplayValue(childDisplay_, kItemShownBuffer);
+    const long shown = CoreDisplayValue(childDisplay_, kItemShownBuffer);
     if (shown != 0) {
         CoreDispDeselect(childDisplay_, shown);
     }
@@ -232,34 +220,34 @@ void NoTearingBuffers::SelectSingleBuffer(const DisplayState& state) {
     if (grab == 0) {
         return;
     }
-    const long system = DisplayValue(childDisplay_, kItemSystemOf);
-    if (system != 0 && BufferValue(grab, kItemSystemOf) == system) {
+    const long system = CoreDisplayValue(childDisplay_, kItemSystemOf);
+    if (system != 0 && CoreBufferValue(grab, kItemSystemOf) == system) {
         buffers_[0] = grab;
         borrowed_ = 1;
         return;
     }
-    const long physical = BufferValue(grab, kItemPhysical);
+    const long physical = CoreBufferValue(grab, kItemPhysical);
     if (physical == 0) {
         return;
     }
     const long attribute =
-        (BufferValue(grab, kItemAttribute) & kKeptGrabAttribute) | kOnMemoryAttribute |
+        (CoreBufferValue(grab, kItemAttribute) & kKeptGrabAttribute) | kOnMemoryAttribute |
         (CoreSysInquire(system, kItemFieldBuffers, nullptr) != 0 ? kFieldBuffersBit : kVideoMemory);
     const long address = physical;
-    CoreBufCreateOnMemory(system, BufferValue(grab, kItemBands), BufferValue(grab, kItemSizeX),
-                          BufferValue(grab, kItemSizeY), 8, attribute, kOnPhysicalMemory,
-                          BufferValue(grab, kItemPitch), &address, &buffers_[0]);
+    CoreBufCreateOnMemory(system, CoreBufferValue(grab, kItemBands), CoreBufferValue(grab, kItemSizeX),
+                          CoreBufferValue(grab, kItemSizeY), 8, attribute, kOnPhysicalMemory,
+                          CoreBufferValue(grab, kItemPitch), &address, &buffers_[0]);
 }
 
 bool NoTearingBuffers::Start(const DisplayState& state) {
     ScopedLock lock(lock_);
     rebuildCopiers_ = 1;
-    const long system = DisplayValue(childDisplay_, kItemSystemOf);
+    const long system = CoreDisplayValue(childDisplay_, kItemSystemOf);
     const long grab = state.grabBuffer_;
     if (grab == 0) {
         return false;
     }
-    const long grabAttribute = BufferValue(grab, kItemAttribute);
+    const long grabAttribute = CoreBufferValue(grab, kItemAttribute);
     if ((grabAttribute & kVideoMemory) == 0) {
         return false;
     }
@@ -275,19 +263,19 @@ bool NoTearingBuffers::Start(const DisplayState& state) {
                                               : kBufferAttribute) |
                            (grabAttribute & kKeptGrabAttribute);
     const int count = dualScreenChild_ != 0 ? 1 : kBufferCount;
-    const long bands = BufferValue(grab, kItemBands);
-    long sizeX = BufferValue(grab, kItemSizeX);
-    long sizeY = BufferValue(grab, kItemSizeY);
+    const long bands = CoreBufferValue(grab, kItemBands);
+    long sizeX = CoreBufferValue(grab, kItemSizeX);
+    long sizeY = CoreBufferValue(grab, kItemSizeY);
     if (childDisplay_ != 0) {
-        sizeX = DisplayValue(childDisplay_, kItemLineLength);
-        sizeY = DisplayValue(childDisplay_, kItemSizeY);
+        sizeX = CoreDisplayValue(childDisplay_, kItemLineLength);
+        sizeY = CoreDisplayValue(childDisplay_, kItemSizeY);
     }
     bool made = true;
     for (int i = 0; i < count && made; ++i) {
         CoreBufAllocBands(system, bands, sizeX, sizeY, 8, attribute, &buffers_[i]);
         long padWidth = kFirstPadWidth;
         while (buffers_[i] != 0 &&
-               static_cast<uint32_t>(BufferValue(buffers_[i], kItemPhysical)) % kPlacement != 0) {
+               static_cast<uint32_t>(CoreBufferValue(buffers_[i], kItemPhysical)) % kPlacement != 0) {
             CoreBufFree(buffers_[i]);
             buffers_[i] = 0;
             if (padWidth >= kLastPadWidth) {
@@ -327,7 +315,7 @@ void NoTearingBuffers::FreeBuffers() {
     // A borrowed grab buffer is not freed here.
     const bool own = borrowed_ == 0 && (buffers_[0] != 0 || buffers_[1] != 0 || buffers_[2] != 0);
     if (own && childDisplay_ != 0) {
-        const long shown = DisplayValue(childDisplay_, kItemShownBuffer);
+        const long shown = CoreDisplayValue(childDisplay_, kItemShownBuffer);
         if (shown != 0) {
             CoreDispDeselect(childDisplay_, shown);
         }
@@ -349,15 +337,15 @@ void NoTearingBuffers::RebuildCopiers() {
     rebuildCopiers_ = 0;
     DeleteCopiers();
     const long grab = hookedGrabBuffer_;
-    const long sizeX = BufferValue(grab, kItemSizeX);
-    const long sizeY = BufferValue(grab, kItemSizeY);
+    const long sizeX = CoreBufferValue(grab, kItemSizeX);
+    const long sizeY = CoreBufferValue(grab, kItemSizeY);
     for (int i = 0; i < kBufferCount; ++i) {
         const long to = buffers_[i];
         if (to == 0) {
             continue;
         }
-        const long toX = BufferValue(to, kItemSizeX);
-        const long toY = BufferValue(to, kItemSizeY);
+        const long toX = CoreBufferValue(to, kItemSizeX);
+        const long toY = CoreBufferValue(to, kItemSizeY);
         copiers_[1][i] = new (std::nothrow) DdBlitter(grab, 0, 0, sizeX, sizeY, to, 0, 0, toX, toY, 5, 1);
         copiers_[0][i] = new (std::nothrow) DdBlitter(grab, 0, 0, sizeX, sizeY, to, 0, 0, toX, toY, 4, 1);
     }
@@ -393,7 +381,7 @@ void NoTearingBuffers::OnEndOfGrab() {
     if (hookInstalled_ == 0) {
         return;
     }
-    const long kind = BufferValue(hookedGrabBuffer_, kItemFieldKind);
+    const long kind = CoreBufferValue(hookedGrabBuffer_, kItemFieldKind);
     if (tvChild_ != 0 && kind != kFieldKindFrame) {
         CopyFields(kind);
     } else {
@@ -420,10 +408,10 @@ void NoTearingBuffers::CopyFrame() {
         }
         // The copy's rectangle is the grab's, clipped to a smaller buffer of the child's size
         // so that DirectDraw is never asked to write past the buffer.
-        const long grabX = BufferValue(hookedGrabBuffer_, kItemSizeX);
-        const long grabY = BufferValue(hookedGrabBuffer_, kItemSizeY);
-        const long toX = BufferValue(target, kItemSizeX);
-        const long toY = BufferValue(target, kItemSizeY);
+        const long grabX = CoreBufferValue(hookedGrabBuffer_, kItemSizeX);
+        const long grabY = CoreBufferValue(hookedGrabBuffer_, kItemSizeY);
+        const long toX = CoreBufferValue(target, kItemSizeX);
+        const long toY = CoreBufferValue(target, kItemSizeY);
         RECT rect = {0, 0, grabX < toX ? grabX : toX, grabY < toY ? grabY : toY};
         destination->Blt(&rect, source, &rect, DDBLT_WAIT, nullptr);
         if (active_ != 0) {

@@ -10,17 +10,13 @@
 #include "vga/adapters/AdapterList.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/system/VgaSettings.h"
+#include "live/system/CoreValues.h"
 
 namespace {
 
 constexpr long kSlotDisplayNumber = 65;
 constexpr long kExclusive = 0x2000000;
 
-long Item(long display, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreDispInquire(display, item, value);
-    return value[0];
-}
 
 void DeleteHolders(BufferHolder** holders) {
     for (int i = 0; i < SurfaceTable::kSlots; ++i) {
@@ -42,7 +38,7 @@ bool DeselectLibraryDisplay(long display) {
     if (display == 0) {
         return false;
     }
-    CoreDispDeselect(display, Item(display, 3006));
+    CoreDispDeselect(display, CoreDisplayValue(display, 3006));
     return true;
 }
 
@@ -206,8 +202,8 @@ bool SurfaceTable::AllocSlotDisplay(long libraryDisplay) {
         return false;
     }
     slotDisplays_[slot] = made;
-    CoreDispOverlayKey(made, Item(libraryDisplay, 3007), Item(libraryDisplay, 3008),
-                       Item(libraryDisplay, 3009), Item(libraryDisplay, 3010));
+    CoreDispOverlayKey(made, CoreDisplayValue(libraryDisplay, 3007), CoreDisplayValue(libraryDisplay, 3008),
+                       CoreDisplayValue(libraryDisplay, 3009), CoreDisplayValue(libraryDisplay, 3010));
     return true;
 }
 
@@ -229,10 +225,10 @@ bool SurfaceTable::SelectOnSlotDisplay(long libraryDisplay, long buffer) {
     if (display == 0) {
         return false;
     }
-    const long mode = Item(display, 3007);
-    const long condition = Item(display, 3008);
-    const long colour = Item(display, 3010);
-    const long mask = Item(display, 3009);
+    const long mode = CoreDisplayValue(display, 3007);
+    const long condition = CoreDisplayValue(display, 3008);
+    const long colour = CoreDisplayValue(display, 3010);
+    const long mask = CoreDisplayValue(display, 3009);
     // Keying off while the buffer goes in, so that the select does not key it.
     CoreDispOverlayKey(display, 2, 0, 0, 0);
     CoreDispSelect(display, buffer);
@@ -248,7 +244,7 @@ bool SurfaceTable::SelectOnSharedDisplay(long buffer) {
     return true;
 }
 
-long SurfaceTable::GetSharedDisplayBands() const { return Item(sharedDisplay_, 1005); }
+long SurfaceTable::GetSharedDisplayBands() const { return CoreDisplayValue(sharedDisplay_, 1005); }
 
 void SurfaceTable::CreateScreenBuffers() {
     if (screenBuffersMade_ != 0) {

@@ -1,6 +1,7 @@
 # The members of the system object that the live display engine adds: the library link, the
-# image-module links, the sync events and the live-grab state.
+# image-module links, the sync events, the live-grab state and the reads of the core's items.
 target_sources(divedu_objs PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CoreValues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageModuleLinks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LibrarySystemLink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SyncEventPair.cpp)

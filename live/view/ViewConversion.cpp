@@ -21,8 +21,8 @@ constexpr long kControlKeepErrors = 2099;
 
 // Cuts (x, y, width, height) to the buffer; false when nothing of it is left.
 bool ClipToBuffer(long buffer, long* x, long* y, long* width, long* height) {
-    const int64_t sizeX = view::BufferValue(buffer, 1002);
-    const int64_t sizeY = view::BufferValue(buffer, 1003);
+    const int64_t sizeX = CoreBufferValue(buffer, 1002);
+    const int64_t sizeY = CoreBufferValue(buffer, 1003);
     int64_t left = *x;
     int64_t top = *y;
     int64_t w = *width;
@@ -54,8 +54,8 @@ bool ClipToBuffer(long buffer, long* x, long* y, long* width, long* height) {
 // The buffer itself when the region is all of it, else a child over the region; 0 when the
 // child cannot be made.
 long RegionOf(long buffer, long x, long y, long width, long height, ViewBuffer* child) {
-    if (x == 0 && y == 0 && width == view::BufferValue(buffer, 1002) &&
-        height == view::BufferValue(buffer, 1003)) {
+    if (x == 0 && y == 0 && width == CoreBufferValue(buffer, 1002) &&
+        height == CoreBufferValue(buffer, 1003)) {
         return buffer;
     }
     CoreBufChild2d(buffer, x, y, width, height, child->Out());
@@ -65,12 +65,6 @@ long RegionOf(long buffer, long x, long y, long width, long height, ViewBuffer* 
 }  // namespace
 
 namespace view {
-
-long BufferValue(long buffer, long item) {
-    int32_t value[4] = {0, 0, 0, 0};
-    CoreBufInquire(buffer, item, value);
-    return value[0];
-}
 
 const ImageModuleLinks* ScalingModules(VgaSystem* system) {
     if (system == nullptr) {
@@ -115,7 +109,7 @@ long ConvertRegion(VgaSystem* system, long source, long destination, long source
         CoreBufClear(to, 0.0);
         return 1;
     }
-    if (view::BufferValue(from, 1007) == 1) {
+    if (CoreBufferValue(from, 1007) == 1) {
         view::CopyOrResizeBuffer(from, to, sourceWidth, sourceHeight, destWidth, destHeight);
     } else if (viewMode == kViewShift || viewMode == kViewPlain) {
         view::ConvertFloatRegion(system, from, to, sourceWidth, sourceHeight, destWidth,
@@ -166,7 +160,7 @@ long ConvertClippedRegion(VgaSystem* system, long source, long destination, long
                                        lutCache, display);
     }
     ViewBuffer whole;
-    CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, view::BufferValue(destination, 1005), destWidth,
+    CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, CoreBufferValue(destination, 1005), destWidth,
                       destHeight, 8, view::kTemporaryAttribute, whole.Out());
     if (!whole.Made()) {
         return 1;

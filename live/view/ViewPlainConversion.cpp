@@ -27,7 +27,7 @@ constexpr double kOutOfRange = 4294967295.0;
 constexpr long kClipOutside = 2;
 
 bool IsPackedBgr24(long buffer) {
-    const long attribute = view::BufferValue(buffer, 1010);
+    const long attribute = CoreBufferValue(buffer, 1010);
     return (attribute & kPacked) != 0 && (attribute & kFormatBits) == kFormatBgr24;
 }
 
@@ -59,10 +59,10 @@ bool ShownAsGrabBufferWithLut(VgaSystem* system, long buffer) {
 
 // Equal sizes without a shift.
 void CopyPlain(VgaSystem* system, long source, long destination, long width, long height) {
-    const long shown = view::BufferValue(source, kItemShown);
-    if (shown != 0 && shown != VALUE_DEFAULT && view::BufferValue(source, 1005) == 1) {
-        if (view::BufferValue(destination, 1005) == 3 &&
-            (view::BufferValue(destination, 1010) & kAttributeBit22) == 0 &&
+    const long shown = CoreBufferValue(source, kItemShown);
+    if (shown != 0 && shown != VALUE_DEFAULT && CoreBufferValue(source, 1005) == 1) {
+        if (CoreBufferValue(destination, 1005) == 3 &&
+            (CoreBufferValue(destination, 1010) & kAttributeBit22) == 0 &&
             ShownAsGrabBufferWithLut(system, source)) {
             CoreBufCopy(source, destination);
         } else {
@@ -77,12 +77,12 @@ void CopyPlain(VgaSystem* system, long source, long destination, long width, lon
 // Sizes that differ without a shift.
 void ResizePlain(long source, long destination, long sourceWidth, long sourceHeight,
                  long destWidth, long destHeight, long resizeMode) {
-    const long sourceBands = view::BufferValue(source, 1005);
-    const long destBands = view::BufferValue(destination, 1005);
+    const long sourceBands = CoreBufferValue(source, 1005);
+    const long destBands = CoreBufferValue(destination, 1005);
     if (sourceBands == 1 && destBands == 3) {
         ViewBuffer mono;
         CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, 1, destWidth, destHeight,
-                          view::BufferValue(destination, 1007), view::kTemporaryAttribute,
+                          CoreBufferValue(destination, 1007), view::kTemporaryAttribute,
                           mono.Out());
         if (mono.Made() &&
             CoreBufResize(source, mono.Id(), -1.0, -1.0, resizeMode) != -1) {
@@ -125,8 +125,8 @@ void ConvertFloatRegion(VgaSystem* system, long source, long destination, long s
                         long sourceHeight, long destWidth, long destHeight, long resizeMode,
                         long shiftBits, long) {
     ViewBuffer clipped;
-    if (BufferValue(source, 1008) == kTypeFloat) {
-        CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, BufferValue(source, 1005), sourceWidth,
+    if (CoreBufferValue(source, 1008) == kTypeFloat) {
+        CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, CoreBufferValue(source, 1005), sourceWidth,
                           sourceHeight, 32, kTemporaryAttribute, clipped.Out());
         if (!clipped.Made() ||
             CoreBufClip(source, clipped.Id(), kClipOutside, -kFloatLimit, kFloatLimit,
@@ -138,7 +138,7 @@ void ConvertFloatRegion(VgaSystem* system, long source, long destination, long s
     const bool sameSize = sourceWidth == destWidth && sourceHeight == destHeight;
     if (!sameSize && shiftBits > 0) {
         ViewBuffer narrow;
-        CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, BufferValue(source, 1005), sourceWidth,
+        CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, CoreBufferValue(source, 1005), sourceWidth,
                           sourceHeight, 8, kTemporaryAttribute, narrow.Out());
         if (narrow.Made() && CoreBufShift(source, narrow.Id(), -shiftBits) != -1) {
             CoreBufResize(narrow.Id(), destination, -1.0, -1.0, resizeMode);

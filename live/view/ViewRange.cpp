@@ -86,12 +86,12 @@ bool FindSourceExtremes(VgaSystem* system, long buffer, long x, long y, long wid
     if (minimum == nullptr && maximum == nullptr) {
         return true;
     }
-    const long type = BufferValue(buffer, 1008);
+    const long type = CoreBufferValue(buffer, 1008);
     double low = 0.0;
     double high = 0.0;
     GetTypeValueRange(type, &low, &high);
-    const int64_t sizeX = BufferValue(buffer, 1002);
-    const int64_t sizeY = BufferValue(buffer, 1003);
+    const int64_t sizeX = CoreBufferValue(buffer, 1002);
+    const int64_t sizeY = CoreBufferValue(buffer, 1003);
     // Only the part of the region inside the buffer has values.
     const int64_t left = std::max<int64_t>(x, 0);
     const int64_t top = std::max<int64_t>(y, 0);
@@ -109,16 +109,16 @@ bool FindSourceExtremes(VgaSystem* system, long buffer, long x, long y, long wid
         // Packed pixels of the YUV and other multi-element formats have no bands of their own.
         ViewBuffer planar;
         long source = buffer;
-        const long attribute = BufferValue(buffer, 1010);
+        const long attribute = CoreBufferValue(buffer, 1010);
         const long format = attribute & kFormatBits;
         if ((attribute & kAttributeBit14) != 0 || (format >= 0x1500 && format <= 0x2700)) {
-            CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, BufferValue(buffer, 1005),
+            CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, CoreBufferValue(buffer, 1005),
                               static_cast<long>(sizeX), static_cast<long>(sizeY), type,
                               kPlanarAttribute, planar.Out());
             found = planar.Made() && CoreBufCopy(buffer, planar.Id()) != -1;
             source = planar.Id();
         }
-        const long bands = BufferValue(source, 1005);
+        const long bands = CoreBufferValue(source, 1005);
         const long kind = minimum == nullptr   ? kExtremeMaximum
                           : maximum == nullptr ? kExtremeMinimum
                                                : kExtremeBoth;
@@ -150,8 +150,8 @@ void ComputeAutoScale(VgaSystem* system, long buffer, DisplayState* state, long 
                       long* outY, long* outWidth, long* outHeight) {
     const double lastLow = state != nullptr ? state->viewRangeLow_ : -3.4028234663852886e38;
     const double lastHigh = state != nullptr ? state->viewRangeHigh_ : 3.4028234663852886e38;
-    const long wholeX = state != nullptr ? state->bufferSizeX_ : view::BufferValue(buffer, 1002);
-    const long wholeY = state != nullptr ? state->bufferSizeY_ : view::BufferValue(buffer, 1003);
+    const long wholeX = state != nullptr ? state->bufferSizeX_ : CoreBufferValue(buffer, 1002);
+    const long wholeY = state != nullptr ? state->bufferSizeY_ : CoreBufferValue(buffer, 1003);
     double low = 0.0;
     double high = 0.0;
     view::FindSourceExtremes(system, buffer, x, y, width, height, &low, &high);

@@ -107,7 +107,7 @@ void ScaleValueToByte(long destination, long type, double value) {
 
 bool ScaleRegionToBytes(VgaSystem* system, long source, long destination, double minimum,
                         double maximum) {
-    const long type = BufferValue(source, 1008);
+    const long type = CoreBufferValue(source, 1008);
     if (!std::isfinite(minimum) || !std::isfinite(maximum)) {
         GetTypeValueRange(type, &minimum, &maximum);
     }
@@ -121,7 +121,7 @@ bool ScaleRegionToBytes(VgaSystem* system, long source, long destination, double
     }
     const auto arith = reinterpret_cast<QimArithFn>(links->arith);
     ViewBuffer work;
-    CoreBufAlloc2d(DEFAULT_HOST_SYSTEM_ID, BufferValue(source, 1002), BufferValue(source, 1003),
+    CoreBufAlloc2d(DEFAULT_HOST_SYSTEM_ID, CoreBufferValue(source, 1002), CoreBufferValue(source, 1003),
                    kTypeFloat, kTemporaryAttribute, work.Out());
     if (!work.Made()) {
         return true;
@@ -156,7 +156,7 @@ void ConvertRegionRecursive(VgaSystem* system, long source, long destination, lo
                             double minimum, double maximum, long* lutCache, long display) {
     if (sourceWidth != destWidth || sourceHeight != destHeight) {
         ViewBuffer narrow;
-        CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, BufferValue(source, 1005), sourceWidth,
+        CoreBufAllocBands(DEFAULT_HOST_SYSTEM_ID, CoreBufferValue(source, 1005), sourceWidth,
                           sourceHeight, 8, kTemporaryAttribute, narrow.Out());
         if (!narrow.Made()) {
             return;
@@ -167,7 +167,7 @@ void ConvertRegionRecursive(VgaSystem* system, long source, long destination, lo
         CoreBufResize(narrow.Id(), destination, -1.0, -1.0, resizeMode);
         return;
     }
-    const long type = BufferValue(source, 1008);
+    const long type = CoreBufferValue(source, 1008);
     const long bits = type & 0xFF;
     if (bits > 16) {
         // Without VEROD.DLL the plain conversion shows what fits into 8 bits.

@@ -4,6 +4,8 @@
 // a failing core call's error pending and draws what it can, as drawing failures are silent.
 #pragma once
 
+#include "live/system/CoreValues.h"
+
 class ImageModuleLinks;
 class VgaSystem;
 
@@ -15,8 +17,6 @@ constexpr long kTypeSigned = static_cast<long>(0x80000000u);
 // The attribute of the conversion's temporaries on the default host system.
 constexpr long kTemporaryAttribute = 20;
 
-// The first word a buffer inquiry writes (0 when it writes nothing).
-long BufferValue(long buffer, long item);
 // The system's VEROD.DLL functions, bound on first use; null when VEROD.DLL or one of its five
 // functions is missing, or without a system.
 const ImageModuleLinks* ScalingModules(VgaSystem* system);
