@@ -9,8 +9,8 @@
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
 #include "vga/driver/OsVersion.h"
-#include "vga/system/VgaSettings.h"
 #include "vga/driver/VgaDriver.h"
+#include "vga/system/VgaSettings.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "live/displays/DisplayFlags.h"
 #include "live/grab/GrabBuffers.h"
 #include "live/state/DisplayState.h"
-#include "vga/adapters/AdapterList.h"
 #include "live/system/CoreValues.h"
+#include "vga/adapters/AdapterList.h"
 
 namespace {
 

@@ -10,49 +10,30 @@
 #include "live/VgaSystem.h"
 #include "live/displays/DisplayFlags.h"
 #include "live/geometry/DisplayReads.h"
+#include "live/hooks/HeldSystemCallback.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
+#include "live/system/LockTries.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/driver/VgaDriver.h"
-#include "live/system/CoreValues.h"
 
 namespace {
 
 constexpr long kAfterEvents = 0x10000002;
 constexpr long kRemoveBit = 0x4000000;
 constexpr long kRegionAttribute = 20;
-constexpr int kLockTries = 30;
-constexpr DWORD kLockSleepMs = 3;
 
-// After every window event of a tracked display. The user data is the system.
-// Held by itself too: a system freed while the dispatcher ran the slots before it is found
-// no more, and then nothing is tracked.
+// After every window event of a tracked display. The user data is the system, held by itself
+// too: a system freed while the dispatcher ran the slots before it is found no more, and then
+// nothing is tracked.
 void __stdcall WindowSizeHook(const WindowEventRecord* info, void* userData) {
-    if (info == nullptr || userData == nullptr) {
-        return;
-    }
-    CallbackSystemCall held(static_cast<VgaSystem*>(userData));
-    auto* system = static_cast<VgaSystem*>(held.Get());
-    if (system == nullptr) {
-        return;
-    }
-    int32_t scratch[4] = {0, 0, 0, 0};
-    CoreSysInquire(system->GetLibrarySystemId(), 2068, scratch);
-    ErrorRecord* rec = held.Driver()->GetThreadErrorRecord(0, 0);
-    if (rec == nullptr) {
-        return;
-    }
-    // As the dispatcher: the event is given up rather than wait on a command that holds the
-    // display lock while it waits for this very thread (a free stopping the window thread).
-    CRITICAL_SECTION& lock = system->Surfaces().Lock();
-    int tries = 0;
-    while (!TryEnterCriticalSection(&lock)) {
-        if (++tries == kLockTries) {
-            return;
+    WithHeldSystem(info, userData, [info](VgaSystem* system, ErrorRecord& rec) {
+        CRITICAL_SECTION& lock = system->Surfaces().Lock();
+        if (TryLockBounded(lock)) {
+            system->UpdateWindowRegionBuffer(info->libraryDisplay, rec);
+            LeaveCriticalSection(&lock);
         }
-        Sleep(kLockSleepMs);
-    }
-    system->UpdateWindowRegionBuffer(info->libraryDisplay, *rec);
-    LeaveCriticalSection(&lock);
+    });
 }
 
 

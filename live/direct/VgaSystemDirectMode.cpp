@@ -14,9 +14,9 @@
 #include "live/direct/ScreenPalette.h"
 #include "live/geometry/DisplayReads.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
-#include "live/system/CoreValues.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "live/displays/DisplayFlags.h"
 #include "live/displays/ExtendedDisplayRecord.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/driver/OsVersion.h"
 #include "vga/system/VgaSettings.h"
-#include "live/system/CoreValues.h"
 
 using namespace display_flags;
 using namespace display_errors;

@@ -15,9 +15,9 @@
 #include "live/displays/DisplayFlags.h"
 #include "live/displays/ExtendedDisplayRecord.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
-#include "live/system/CoreValues.h"
 
 using namespace display_flags;
 using namespace display_errors;

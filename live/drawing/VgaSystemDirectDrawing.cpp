@@ -16,10 +16,10 @@
 #include "live/direct/ScreenPalette.h"
 #include "live/geometry/DisplayReads.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
 #include "live/view/ViewConversion.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/adapters/ChipIds.h"
-#include "live/system/CoreValues.h"
 
 namespace {
 

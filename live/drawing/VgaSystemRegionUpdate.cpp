@@ -8,8 +8,8 @@
 #include "command/ErrorRecord.h"
 #include "live/VgaSystem.h"
 #include "live/state/DisplayState.h"
-#include "live/view/ViewConversion.h"
 #include "live/system/CoreValues.h"
+#include "live/view/ViewConversion.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "command/CoreApi.h"
-#include "vga/adapters/AdapterList.h"
 #include "live/system/CoreValues.h"
+#include "vga/adapters/AdapterList.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "live/VgaSystem.h"
 #include "live/grab/GrabBuffers.h"
 #include "live/state/DisplayState.h"
+#include "live/system/CoreValues.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/system/VgaSettings.h"
-#include "live/system/CoreValues.h"
 
 namespace {
 

@@ -11,18 +11,15 @@
 #include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
 #include "live/VgaSystem.h"
+#include "live/hooks/HeldSystemCallback.h"
 #include "live/hooks/HookTable.h"
 #include "live/state/DisplayState.h"
+#include "live/system/LockTries.h"
 #include "vga/driver/VgaDriver.h"
 
 using namespace hook_table;
 
 namespace {
-
-// The dispatcher gives up an event rather than wait on a command that holds the system's
-// display lock while it waits for this very thread (a free stopping the window thread).
-constexpr int kLockTries = 30;
-constexpr DWORD kLockSleepMs = 3;
 
 struct PhaseHook {
     WindowEventHook function;
@@ -39,20 +36,9 @@ void Put(void* result, long value) {
 // The user data is the system; the core may call with it after the system was freed, or go
 // on calling the copied slots while another thread frees it: the call holds it throughout.
 void Dispatch(const WindowEventRecord* info, void* userData) {
-    if (info == nullptr || userData == nullptr) {
-        return;
-    }
-    CallbackSystemCall held(static_cast<VgaSystem*>(userData));
-    auto* system = static_cast<VgaSystem*>(held.Get());
-    if (system == nullptr) {
-        return;
-    }
-    int32_t scratch[4] = {0, 0, 0, 0};
-    CoreSysInquire(system->GetLibrarySystemId(), 2068, scratch);
-    ErrorRecord* rec = held.Driver()->GetThreadErrorRecord(0, 0);
-    if (rec != nullptr) {
-        system->DispatchHooks(info, userData, *rec);
-    }
+    WithHeldSystem(info, userData, [info, userData](VgaSystem* system, ErrorRecord& rec) {
+        system->DispatchHooks(info, userData, rec);
+    });
 }
 
 void __stdcall HookDispatcherBefore(const WindowEventRecord* info, void* userData) {
@@ -152,12 +138,8 @@ void VgaSystem::DispatchHooks(const WindowEventRecord* info, void*, ErrorRecord&
         return;
     }
     PhaseHook hooks[kSlots + 1] = {};
-    int taken = 0;
-    while (!TryEnterCriticalSection(&surfaces_.Lock())) {
-        if (++taken == kLockTries) {
-            return;
-        }
-        Sleep(kLockSleepMs);
+    if (!TryLockBounded(surfaces_.Lock())) {
+        return;
     }
     if (const long* table = GetHookTable(&rec, info->libraryDisplay, 2)) {
         const int functions = before ? kBeforeFunctions : kAfterFunctions;

@@ -13,8 +13,8 @@
 #include "live/grab/GrabBuffers.h"
 #include "live/selection/WindowPaints.h"
 #include "live/state/DisplayState.h"
-#include "vga/adapters/AdapterList.h"
 #include "live/system/CoreValues.h"
+#include "vga/adapters/AdapterList.h"
 
 namespace {
 

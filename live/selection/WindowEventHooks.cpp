@@ -9,7 +9,9 @@
 #include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
 #include "live/VgaSystem.h"
+#include "live/hooks/HeldSystemCallback.h"
 #include "live/state/DisplayState.h"
+#include "live/system/LockTries.h"
 
 namespace {
 
@@ -19,63 +21,31 @@ constexpr int kEventSlot = 3;
 constexpr int kStateSlot = 0;
 constexpr int kBefore = 0;
 constexpr int kAfter = 1;
-// As the dispatcher: a window thread gives an event up rather than wait on a command that
-// holds the system's display lock while it waits for this very thread.
-constexpr int kLockTries = 30;
-constexpr DWORD kLockSleepMs = 3;
 
-bool TryFor(CRITICAL_SECTION& lock) {
-    for (int tries = 0; !TryEnterCriticalSection(&lock); ++tries) {
-        if (tries + 1 == kLockTries) {
-            return false;
-        }
-        Sleep(kLockSleepMs);
-    }
-    return true;
-}
 
-// The system of the user data is held while the hook runs: a free on another thread deletes
-// it only when the hook has returned.
-template <typename Body>
-void WithSystem(const WindowEventRecord* event, void* userData, Body body) {
-    if (event == nullptr || userData == nullptr) {
-        return;
-    }
-    CallbackSystemCall held(static_cast<VgaSystem*>(userData));
-    auto* system = static_cast<VgaSystem*>(held.Get());
-    if (system == nullptr) {
-        return;
-    }
-    int32_t scratch[4] = {0, 0, 0, 0};
-    CoreSysInquire(system->GetLibrarySystemId(), 2068, scratch);
-    ErrorRecord* rec = held.Driver()->GetThreadErrorRecord(0, 0);
-    if (rec != nullptr) {
-        body(system, *rec);
-    }
-}
 
 }  // namespace
 
 void __stdcall WindowEventPreHook(const WindowEventRecord* event, void* system) {
-    WithSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
+    WithHeldSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
         s->RunWindowEventHook(event, kBefore, rec);
     });
 }
 
 void __stdcall WindowEventPostHook(const WindowEventRecord* event, void* system) {
-    WithSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
+    WithHeldSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
         s->RunWindowEventHook(event, kAfter, rec);
     });
 }
 
 void __stdcall WindowStatePreHook(const WindowEventRecord* event, void* system) {
-    WithSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
+    WithHeldSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
         s->RunWindowStateHook(event, kBefore, rec);
     });
 }
 
 void __stdcall WindowStatePostHook(const WindowEventRecord* event, void* system) {
-    WithSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
+    WithHeldSystem(event, system, [event](VgaSystem* s, ErrorRecord& rec) {
         s->RunWindowStateHook(event, kAfter, rec);
     });
 }
@@ -83,7 +53,7 @@ void __stdcall WindowStatePostHook(const WindowEventRecord* event, void* system)
 void EnterGrabHookLock(DisplayState* state) {
     // Bounded: another thread that holds it across its own window change may need the
     // system's lock, which this one holds, before it can leave.
-    if (!TryFor(state->grabHookLock_)) {
+    if (!TryLockBounded(state->grabHookLock_)) {
         return;
     }
     state->grabHookHolder_ = GetCurrentThreadId();
@@ -107,7 +77,7 @@ void LeaveGrabHookLock(DisplayState* state, bool everyLevel) {
 
 void VgaSystem::RunWindowEventHook(const WindowEventRecord* event, int phase, ErrorRecord& rec) {
     // The state lives while the system's display lock is held: a free takes it too.
-    if (!TryFor(surfaces_.Lock())) {
+    if (!TryLockBounded(surfaces_.Lock())) {
         return;
     }
     if (DisplayState* state = GetDisplayState(&rec, event->libraryDisplay, 2)) {
@@ -124,7 +94,7 @@ void VgaSystem::RunWindowEventHook(const WindowEventRecord* event, int phase, Er
 }
 
 void VgaSystem::RunWindowStateHook(const WindowEventRecord* event, int phase, ErrorRecord& rec) {
-    if (!TryFor(surfaces_.Lock())) {
+    if (!TryLockBounded(surfaces_.Lock())) {
         return;
     }
     phase == kBefore ? TrackPreWindowEvent(event, rec) : TrackPostWindowEvent(event, rec);

@@ -6,8 +6,8 @@
 
 #include "command/CoreApi.h"
 #include "live/state/DisplayState.h"
-#include "vga/adapters/AdapterList.h"
 #include "live/system/CoreValues.h"
+#include "vga/adapters/AdapterList.h"
 
 namespace {
 

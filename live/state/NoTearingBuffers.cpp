@@ -9,12 +9,12 @@
 #include "command/CoreApi.h"
 #include "command/CriticalSection.h"
 #include "display/blitter/DdBlitter.h"
-#include "live/geometry/DisplayReads.h"
 #include "live/VgaSystem.h"
+#include "live/geometry/DisplayReads.h"
 #include "live/geometry/GeometryRecord.h"
 #include "live/state/DisplayState.h"
-#include "vga/system/VgaSettings.h"
 #include "live/system/CoreValues.h"
+#include "vga/system/VgaSettings.h"
 
 namespace {
 

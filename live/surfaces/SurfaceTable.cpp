@@ -7,10 +7,10 @@
 #include "live/state/DisplayState.h"
 #include "live/surfaces/BoardBuffers.h"
 #include "live/surfaces/GrabSurfaceSet.h"
+#include "live/system/CoreValues.h"
 #include "vga/adapters/AdapterList.h"
 #include "vga/info/VgaInfo.h"
 #include "vga/system/VgaSettings.h"
-#include "live/system/CoreValues.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "command/FunctionCodes.h"
 #include "live/VgaSystem.h"
 #include "live/state/DisplayState.h"
+#include "live/system/LockTries.h"
 #include "live/view/ViewBuffer.h"
 #include "live/view/ViewSteps.h"
 
@@ -31,7 +32,6 @@ bool IsPackedBgr24(long buffer) {
     return (attribute & kPacked) != 0 && (attribute & kFormatBits) == kFormatBgr24;
 }
 
-typedef BOOL(WINAPI* TryEnterFn)(CRITICAL_SECTION*);
 
 // Some display of the system shows `buffer` as its grab buffer and has a LUT set or is a plain
 // display. The free of a display deletes its state under the display allocate and free lock,
@@ -41,10 +41,8 @@ bool ShownAsGrabBufferWithLut(VgaSystem* system, long buffer) {
     if (system == nullptr) {
         return false;
     }
-    static const TryEnterFn tryEnter = reinterpret_cast<TryEnterFn>(
-        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "TryEnterCriticalSection"));
     CRITICAL_SECTION& lock = system->Surfaces().Lock();
-    if (tryEnter == nullptr || !tryEnter(&lock)) {
+    if (!TryLockOnce(lock)) {
         return false;
     }
     bool found = false;

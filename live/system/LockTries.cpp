@@ -1,0 +1,28 @@
+#include "live/system/LockTries.h"
+
+BOOL(WINAPI* TryEnterEntry())(CRITICAL_SECTION*) {
+    typedef BOOL(WINAPI * TryEnterFn)(CRITICAL_SECTION*);
+    static const TryEnterFn entry = reinterpret_cast<TryEnterFn>(
+        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "TryEnterCriticalSection"));
+    return entry;
+}
+
+bool TryLockBounded(CRITICAL_SECTION& lock, int tries, DWORD sleepMs) {
+    const auto tryEnter = TryEnterEntry();
+    if (tryEnter == nullptr) {
+        EnterCriticalSection(&lock);
+        return true;
+    }
+    for (int taken = 1; !tryEnter(&lock); ++taken) {
+        if (taken >= tries) {
+            return false;
+        }
+        Sleep(sleepMs);
+    }
+    return true;
+}
+
+bool TryLockOnce(CRITICAL_SECTION& lock) {
+    const auto tryEnter = TryEnterEntry();
+    return tryEnter != nullptr && tryEnter(&lock) != FALSE;
+}
