@@ -229,9 +229,7 @@ long VgaSystem::CheckDirectPathPlacement(long display, ErrorRecord& rec) {
             } else if (setBoard >= 0 && setBoard != board &&
                        CoreSysInquire(surfaces_.LibrarySystem(), kSystemBoardMoveItem + board,
                                       nullptr) != 0) {
-                DeselectLibraryDisplay(surfaces_.GetSlotDisplay(library));
-                surfaces_.FreeSlotDisplay(library);
-                surfaces_.DeleteSurfaceSet(library);
+                surfaces_.ReleaseSlot(library);
                 result = 0;
             }
         } else {
@@ -313,12 +311,7 @@ void VgaSystem::EnterDirectMode(long display, ErrorRecord& rec) {
         if (!keep) {
             const bool pending = CoreErrGetCode(13, 0) != 0;
             const bool recorded = rec.GetErrorCode() != 0;
-            DeselectLibraryDisplay(surfaces_.GetSlotDisplay(library));
-            surfaces_.FreeSlotDisplay(library);
-            surfaces_.DeleteSurfaceSet(library);
-            surfaces_.CreateSurfaceSet(state, 0);
-            surfaces_.AllocSlotDisplay(library);
-            surfaces_.SelectOnSlotDisplay(library, surfaces_.GetSlotGrabBuffer(library));
+            surfaces_.RebuildSlot(state);
             if (surfaces_.GetSlotMappedBuffer(library) == 0) {
                 // The picture goes through the display buffer instead, and the failed attempt
                 // leaves no error behind where there was none.

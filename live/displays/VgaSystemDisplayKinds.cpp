@@ -287,9 +287,7 @@ void VgaSystem::FreeWindowedDisplay(long display, ErrorRecord& rec) {
             LeaveDirectMode(display, rec);
         }
         if (surfaces_.FindSlot(libraryDisplay) >= 0) {
-            DeselectLibraryDisplay(surfaces_.GetSlotDisplay(libraryDisplay));
-            surfaces_.FreeSlotDisplay(libraryDisplay);
-            surfaces_.DeleteSurfaceSet(libraryDisplay);
+            surfaces_.ReleaseSlot(libraryDisplay);
         }
     }
     if (surfaceDisplays_ == 1 && sharedDisplay_ != 0) {

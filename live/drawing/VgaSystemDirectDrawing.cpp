@@ -276,18 +276,10 @@ void VgaSystem::DrawRegionDirect(long display, long x, long y, long sizeX, long 
     }
     bool redrawAll = board >= 0 && (event != nullptr || whole);
     bool moved = false;
-    const auto rebuild = [&] {
-        DeselectLibraryDisplay(surfaces_.GetSlotDisplay(library));
-        surfaces_.FreeSlotDisplay(library);
-        surfaces_.DeleteSurfaceSet(library);
-        surfaces_.CreateSurfaceSet(state, 0);
-        surfaces_.AllocSlotDisplay(library);
-        surfaces_.SelectOnSlotDisplay(library, surfaces_.GetSlotGrabBuffer(library));
-    };
     if (list != nullptr && list->SeveralAdapters() && board >= 0) {
         const long setBoard = surfaces_.GetSlotBoard(library);
         if (setBoard >= 0 && setBoard != board) {
-            rebuild();
+            surfaces_.RebuildSlot(state);
             redrawAll = true;
             moved = true;
         }
@@ -363,7 +355,7 @@ void VgaSystem::DrawRegionDirect(long display, long x, long y, long sizeX, long 
     if (answer != kSurfaceLost) {
         return;
     }
-    rebuild();
+    surfaces_.RebuildSlot(state);
     if (surfaces_.GetSlotTarget(library) == 0) {
         copyIntoSurface();
     }

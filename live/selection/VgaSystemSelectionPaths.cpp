@@ -333,9 +333,7 @@ void VgaSystem::DeselectTakenOver(DisplayState* state, bool plain, ErrorRecord& 
     FreeAndClear(&state->conversionBuffer16_);
     FreeAndClear(&state->windowRegionBuffer_);
     if (slotTarget) {
-        DeselectLibraryDisplay(surfaces_.GetSlotDisplay(library));
-        surfaces_.FreeSlotDisplay(library);
-        surfaces_.DeleteSurfaceSet(library);
+        surfaces_.ReleaseSlot(library);
     }
     // A pass-through buffer shown through the grab buffer went with it.
     state->passThroughBuffer_ = 0;

@@ -236,6 +236,20 @@ bool SurfaceTable::SelectOnSlotDisplay(long libraryDisplay, long buffer) {
     return true;
 }
 
+void SurfaceTable::ReleaseSlot(long libraryDisplay) {
+    DeselectLibraryDisplay(GetSlotDisplay(libraryDisplay));
+    FreeSlotDisplay(libraryDisplay);
+    DeleteSurfaceSet(libraryDisplay);
+}
+
+void SurfaceTable::RebuildSlot(DisplayState* state) {
+    const long libraryDisplay = state->libraryDisplay_;
+    ReleaseSlot(libraryDisplay);
+    CreateSurfaceSet(state, 0);
+    AllocSlotDisplay(libraryDisplay);
+    SelectOnSlotDisplay(libraryDisplay, GetSlotGrabBuffer(libraryDisplay));
+}
+
 bool SurfaceTable::SelectOnSharedDisplay(long buffer) {
     if (sharedDisplay_ == 0) {
         return false;

@@ -46,6 +46,11 @@ public:
     long GetSlotDisplay(long libraryDisplay) const;
     void FreeSlotDisplay(long libraryDisplay);
     bool SelectOnSlotDisplay(long libraryDisplay, long buffer);
+    // The slot display emptied and freed, and the display's surface set deleted.
+    void ReleaseSlot(long libraryDisplay);
+    // ReleaseSlot, then the surface set made anew for the state's display (on the board under
+    // its window), the slot display allocated and the new grab buffer selected on it.
+    void RebuildSlot(DisplayState* state);
 
     void SetSharedDisplay(long display) { sharedDisplay_ = display; }
     long SharedDisplay() const { return sharedDisplay_; }
