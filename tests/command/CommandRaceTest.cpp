@@ -12,9 +12,12 @@
 
 #include "command/NestingDriver.h"
 #include "command/SystemCall.h"
+#include "support/ThreadStep.h"
 #include "vga/system/InstanceTables.h"
 
 namespace {
+
+using test::Step;
 
 using test::LinkedDriverTest;
 using test::NestingTest;
@@ -31,21 +34,6 @@ public:
 
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-// One step of a scripted interleaving of two threads; every wait is bounded.
-class Step {
-public:
-    Step() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Step() { CloseHandle(event_); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-    void Signal() { SetEvent(event_); }
-    bool Wait() { return WaitForSingleObject(event_, 10000) == WAIT_OBJECT_0; }
-
-private:
-    HANDLE event_;
 };
 
 using SystemLifetimeTest = LinkedDriverTest;

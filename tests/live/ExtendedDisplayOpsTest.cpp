@@ -21,8 +21,11 @@
 #include "standins/core/app/CommandPacket.h"
 #include "support/DDrawInterposer.h"
 #include "support/ImportPatch.h"
+#include "support/ThreadStep.h"
 
 namespace {
+
+using test::Step;
 
 constexpr long kDefault = 0x10000000;
 constexpr long kEnable = -9997;
@@ -44,22 +47,6 @@ void __stdcall Recorder(const WindowEventRecord* info, void* data) {
 }
 
 void __stdcall Other(const WindowEventRecord*, void*) {}
-
-// One step of a scripted interleaving of two threads; every wait is bounded.
-class Step {
-public:
-    Step() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Step() { CloseHandle(event_); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-    void Signal() { SetEvent(event_); }
-    bool Wait() { return WaitForSingleObject(event_, 10000) == WAIT_OBJECT_0; }
-    HANDLE Handle() const { return event_; }
-
-private:
-    HANDLE event_;
-};
 
 // A user hook that stops its dispatcher, after it copied its slots, until the test has freed.
 struct HookPause {

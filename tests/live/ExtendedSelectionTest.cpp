@@ -22,8 +22,11 @@
 #include "live/hooks/HookTable.h"
 #include "standins/core/app/CommandPacket.h"
 #include "support/DDrawInterposer.h"
+#include "support/ThreadStep.h"
 
 namespace {
+
+using test::Step;
 
 constexpr long kDefault = 0x10000000;
 constexpr long kEnable = -9997;
@@ -35,20 +38,6 @@ constexpr long kSizeY = 48;
 uint8_t First(long x, long y) { return static_cast<uint8_t>(x * 3 + y * 5); }
 uint8_t Second(long x, long y) { return static_cast<uint8_t>(255 - x - 2 * y); }
 COLORREF Grey(uint8_t v) { return RGB(v, v, v); }
-
-// One step of a scripted interleaving of two threads; every wait is bounded.
-class Step {
-public:
-    Step() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Step() { CloseHandle(event_); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-    void Signal() { SetEvent(event_); }
-    bool Wait(DWORD ms = 10000) { return WaitForSingleObject(event_, ms) == WAIT_OBJECT_0; }
-
-private:
-    HANDLE event_;
-};
 
 template <typename F>
 struct ThreadBody {
