@@ -204,7 +204,9 @@ TEST_F(LiveDisplayTest, ASixteenBitRampFollowsTheViewMode) {
         ASSERT_NO_FATAL_FAILURE(OpenDisplay(c.withoutVerod));
         const long buffer = Buffer(64, 64, 16, ramp);
         ASSERT_NE(0, buffer);
-        ASSERT_EQ(1, Select(buffer) & ~2) << CoreLog();
+        EXPECT_EQ(0, Error());
+        QorTestClearLog();
+        ASSERT_EQ(1, Select(buffer)) << "no error is left by the selection\n" << CoreLog();
         EXPECT_EQ(c.mode, Inquire(3182));
         EXPECT_EQ(c.parameter, Inquire(3183));
         ExpectShown(points, [&](long x, long y) { return (y * 64 + x) >> c.shift; });
