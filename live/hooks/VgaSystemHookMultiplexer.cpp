@@ -10,6 +10,7 @@
 #include "command/ErrorRecord.h"
 #include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
+#include "display/window/hooks/AwaitedPaint.h"
 #include "live/VgaSystem.h"
 #include "live/hooks/HookTable.h"
 #include "live/state/DisplayState.h"
@@ -154,7 +155,8 @@ void VgaSystem::DispatchHooks(const WindowEventRecord* info, void*, ErrorRecord&
     PhaseHook hooks[kSlots + 1] = {};
     int taken = 0;
     while (!TryEnterCriticalSection(&surfaces_.Lock())) {
-        if (++taken == kLockTries) {
+        // A command thread that waits for this thread's paint holds the lock until it is done.
+        if (++taken == kLockTries || AwaitedPaint::IsAwaitedThread()) {
             return;
         }
         Sleep(kLockSleepMs);

@@ -8,6 +8,7 @@
 #include "command/ErrorRecord.h"
 #include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
+#include "display/window/hooks/AwaitedPaint.h"
 #include "live/VgaSystem.h"
 #include "live/state/DisplayState.h"
 
@@ -26,7 +27,8 @@ constexpr DWORD kLockSleepMs = 3;
 
 bool TryFor(CRITICAL_SECTION& lock) {
     for (int tries = 0; !TryEnterCriticalSection(&lock); ++tries) {
-        if (tries + 1 == kLockTries) {
+        // A command thread that waits for this thread's paint holds the lock until it is done.
+        if (tries + 1 == kLockTries || AwaitedPaint::IsAwaitedThread()) {
             return false;
         }
         Sleep(kLockSleepMs);
