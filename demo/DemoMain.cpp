@@ -5,6 +5,7 @@
 
 #include "demo/DemoDisplay.h"
 #include "demo/DemoHookLutOverlay.h"
+#include "demo/DemoLiveDisplay.h"
 #include "standins/core/app/QorApp.h"
 
 namespace {
@@ -128,6 +129,7 @@ int main() {
     ShowHookLutAndOverlay(librarySystem, "divedu-demo-hook.png", "divedu-demo-lut.png",
                           "divedu-demo-overlay.png");
     ShowInUserWindow(librarySystem, "divedu-demo-mdi.png");
+    ShowLiveRamp(librarySystem, "divedu-demo-live.png");
     CoreSysFree(librarySystem);
 
     // Provoke an error: more systems than the driver's table holds.

@@ -11,6 +11,7 @@
 #include "display/record/VgaDisplay.h"
 #include "display/window/DisplayList.h"
 #include "display/window/WindowThreadStart.h"
+#include "display/window/hooks/AwaitedPaint.h"
 #include "vga/buffers/VgaBufferRecord.h"
 #include "vga/ddraw/DDrawClipper.h"
 
@@ -385,12 +386,16 @@ void DisplayWindow::ApplyUpdateRule() {
         return;
     }
     if (ctl3165_ == -9997 || (ctl3165_ == VALUE_DEFAULT && GetCurrentThreadId() == selectThreadId_)) {
+        const DWORD windowThread = GetWindowThreadProcessId(window_, nullptr);
+        // The caller may hold the live engine's locks, which the paint's event hooks would
+        // otherwise try for in vain while this thread waits for the paint.
+        AwaitedPaint awaited(windowThread != GetCurrentThreadId() ? windowThread : 0);
         UpdateWindow(window_);
         // The window thread may already have taken the area's paint from its queue: BeginPaint
         // validated it, so UpdateWindow found nothing to send and returned while that paint is
         // still drawing. A sent message is handled only once that paint is done, so waiting for
         // one (bounded, for a window thread that hangs) makes the update shown when this returns.
-        if (GetWindowThreadProcessId(window_, nullptr) != GetCurrentThreadId()) {
+        if (windowThread != GetCurrentThreadId()) {
             DWORD_PTR ignored = 0;
             SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, kUpdateWaitMs, &ignored);
         }

@@ -7,6 +7,7 @@
 #include "command/ErrorRecord.h"
 #include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
+#include "display/window/hooks/AwaitedPaint.h"
 #include "live/VgaSystem.h"
 #include "live/displays/DisplayFlags.h"
 #include "live/geometry/DisplayReads.h"
@@ -29,7 +30,7 @@ constexpr long kRegionAttribute = 20;
 void __stdcall WindowSizeHook(const WindowEventRecord* info, void* userData) {
     WithHeldSystem(info, userData, [info](VgaSystem* system, ErrorRecord& rec) {
         CRITICAL_SECTION& lock = system->Surfaces().Lock();
-        if (TryLockBounded(lock)) {
+        if (TryLockBounded(lock, &AwaitedPaint::IsAwaitedThread)) {
             system->UpdateWindowRegionBuffer(info->libraryDisplay, rec);
             LeaveCriticalSection(&lock);
         }

@@ -30,23 +30,33 @@ constexpr DWORD kWantsLockSleepMs = 150;
 
 
 
-// Cuts the region to (0, 0, sizeX, sizeY); false when nothing is left.
+// Cuts the region to (0, 0, sizeX, sizeY); false when nothing is left. A caller's region may
+// be anything: its sums are taken in 64 bits, so that one past the 32-bit range never wraps
+// round into the buffer.
 bool CutTo(long sizeX, long sizeY, long* x, long* y, long* width, long* height) {
-    if (*x < 0) {
-        *width += *x;
-        *x = 0;
+    int64_t left = *x, top = *y, w = *width, h = *height;
+    if (left < 0) {
+        w += left;
+        left = 0;
     }
-    if (*y < 0) {
-        *height += *y;
-        *y = 0;
+    if (top < 0) {
+        h += top;
+        top = 0;
     }
-    if (*x + *width > sizeX) {
-        *width = sizeX - *x;
+    if (left + w > sizeX) {
+        w = sizeX - left;
     }
-    if (*y + *height > sizeY) {
-        *height = sizeY - *y;
+    if (top + h > sizeY) {
+        h = sizeY - top;
     }
-    return *width > 0 && *height > 0;
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    *x = static_cast<long>(left);
+    *y = static_cast<long>(top);
+    *width = static_cast<long>(w);
+    *height = static_cast<long>(h);
+    return true;
 }
 
 // The 8-bit view over the second conversion buffer's memory, made on first use.
@@ -96,6 +106,13 @@ long VgaSystem::UpdateDisplayRegion(long display, long x, long y, long sizeX, lo
                CoreDisplayValue(state->libraryDisplay_, 3055) != VALUE_DISABLE) {
         // No live grab runs in this system: nothing is drawn around a live rectangle.
         if (state->directDrawing_ != 0) {
+            // Only the buffer's part of the region is drawn: none of it, nothing at all (the
+            // direct path's own clips work in 32 bits on the region as given).
+            if (!CutTo(state->bufferSizeX_, state->bufferSizeY_, &x, &y, &sizeX, &sizeY)) {
+                state->fullRedraw_ = 0;
+                state->Unlock(DisplayState::kLockDrawing);
+                return 1;
+            }
             if (state->activeViewMode_ == kScaledView) {
                 double low = state->viewRangeLow_;
                 double high = state->viewRangeHigh_;
@@ -154,6 +171,11 @@ void VgaSystem::DrawRegionGdi(long display, long x, long y, long sizeX, long siz
     }
     const long grab = state->grabBuffer_;
     long source = state->libraryBuffer_;
+    // In elements of the shown buffer first: the byte view below widens the region, which
+    // must not wrap round.
+    if (!CutTo(state->bufferSizeX_, state->bufferSizeY_, &x, &y, &sizeX, &sizeY)) {
+        return;
+    }
     if (state->bufferBits_ >= kDeepBits && state->activeViewMode_ == kPlainView &&
         (state->conversionBuffer8_ != 0 || state->conversionBuffer16_ != 0)) {
         if ((state->bufferAttribute_ & kSeparateCopy) != 0 && state->conversionBuffer16_ != 0) {

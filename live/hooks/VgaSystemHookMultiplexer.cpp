@@ -10,6 +10,7 @@
 #include "command/ErrorRecord.h"
 #include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
+#include "display/window/hooks/AwaitedPaint.h"
 #include "live/VgaSystem.h"
 #include "live/hooks/HeldSystemCallback.h"
 #include "live/hooks/HookTable.h"
@@ -138,7 +139,8 @@ void VgaSystem::DispatchHooks(const WindowEventRecord* info, void*, ErrorRecord&
         return;
     }
     PhaseHook hooks[kSlots + 1] = {};
-    if (!TryLockBounded(surfaces_.Lock())) {
+    // A command thread that waits for this thread's paint holds the lock until it is done.
+    if (!TryLockBounded(surfaces_.Lock(), &AwaitedPaint::IsAwaitedThread)) {
         return;
     }
     if (const long* table = GetHookTable(&rec, info->libraryDisplay, 2)) {

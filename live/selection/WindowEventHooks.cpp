@@ -8,6 +8,7 @@
 #include "command/ErrorRecord.h"
 #include "command/SystemCall.h"
 #include "command/WindowEventRecord.h"
+#include "display/window/hooks/AwaitedPaint.h"
 #include "live/VgaSystem.h"
 #include "live/hooks/HeldSystemCallback.h"
 #include "live/state/DisplayState.h"
@@ -21,8 +22,6 @@ constexpr int kEventSlot = 3;
 constexpr int kStateSlot = 0;
 constexpr int kBefore = 0;
 constexpr int kAfter = 1;
-
-
 
 }  // namespace
 
@@ -53,7 +52,7 @@ void __stdcall WindowStatePostHook(const WindowEventRecord* event, void* system)
 void EnterGrabHookLock(DisplayState* state) {
     // Bounded: another thread that holds it across its own window change may need the
     // system's lock, which this one holds, before it can leave.
-    if (!TryLockBounded(state->grabHookLock_)) {
+    if (!TryLockBounded(state->grabHookLock_, &AwaitedPaint::IsAwaitedThread)) {
         return;
     }
     state->grabHookHolder_ = GetCurrentThreadId();
@@ -77,7 +76,7 @@ void LeaveGrabHookLock(DisplayState* state, bool everyLevel) {
 
 void VgaSystem::RunWindowEventHook(const WindowEventRecord* event, int phase, ErrorRecord& rec) {
     // The state lives while the system's display lock is held: a free takes it too.
-    if (!TryLockBounded(surfaces_.Lock())) {
+    if (!TryLockBounded(surfaces_.Lock(), &AwaitedPaint::IsAwaitedThread)) {
         return;
     }
     if (DisplayState* state = GetDisplayState(&rec, event->libraryDisplay, 2)) {
@@ -94,7 +93,7 @@ void VgaSystem::RunWindowEventHook(const WindowEventRecord* event, int phase, Er
 }
 
 void VgaSystem::RunWindowStateHook(const WindowEventRecord* event, int phase, ErrorRecord& rec) {
-    if (!TryLockBounded(surfaces_.Lock())) {
+    if (!TryLockBounded(surfaces_.Lock(), &AwaitedPaint::IsAwaitedThread)) {
         return;
     }
     phase == kBefore ? TrackPreWindowEvent(event, rec) : TrackPostWindowEvent(event, rec);

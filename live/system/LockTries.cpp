@@ -7,14 +7,17 @@ BOOL(WINAPI* TryEnterEntry())(CRITICAL_SECTION*) {
     return entry;
 }
 
-bool TryLockBounded(CRITICAL_SECTION& lock, int tries, DWORD sleepMs) {
+bool TryLockBounded(CRITICAL_SECTION& lock, bool (*giveUp)(), int tries, DWORD sleepMs) {
     const auto tryEnter = TryEnterEntry();
     if (tryEnter == nullptr) {
+        if (giveUp != nullptr && giveUp()) {
+            return false;
+        }
         EnterCriticalSection(&lock);
         return true;
     }
     for (int taken = 1; !tryEnter(&lock); ++taken) {
-        if (taken >= tries) {
+        if (taken >= tries || (giveUp != nullptr && giveUp())) {
             return false;
         }
         Sleep(sleepMs);

@@ -4,10 +4,9 @@
 //
 // The display's state is given its selection by hand, as the selection path records it (the
 // buffer, its properties, the grab buffers of SelectForLiveGrab, the display buffer selected
-// into L's window), so that the direct-mode decision and the drawing run on their own.
-// Wine has no overlay to update: every UpdateOverlay of an overlay surface answers DD_OK. A
-// test decoder in front of the driver records the rectangle pairs sent with control 3185 and
-// answers chosen items of L (its window zoom codes, window and image rectangles).
+// into L's window), so that the direct-mode decision and the drawing run on their own; the
+// keying display and the decoder that records the rectangle pairs and answers chosen items of L
+// (its window zoom codes, window and image rectangles) are KeyingDisplayFixture's.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,172 +15,45 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "command/ErrorRecord.h"
-#include "command/ParamStream700.h"
 #include "command/WindowEventRecord.h"
-#include "live/LiveFixture.h"
+#include "live/KeyingDisplayFixture.h"
 #include "live/grab/GrabBuffers.h"
 #include "live/state/DisplayState.h"
 #include "standins/core/app/CommandPacket.h"
-#include "support/DDrawInterposer.h"
-#include "support/QorIniFile.h"
 
 namespace {
 
-constexpr long kDefault = 0x10000000;
+using test::Answer;
+using test::g_pairScript;
+using test::SentPair;
+using test::TakePairs;
+
 constexpr long kEnable = -9997;
 constexpr long kDirectPath = 0x80000;
 constexpr long kBufferPath = 0x100000;
 constexpr long kSizeX = 64;
 constexpr long kSizeY = 48;
 
-// One control 3185 as the slot display received it, and what it wrote back.
-struct SentPair {
-    long display;
-    int32_t words[8];
-    int32_t answer;
-};
-
-// What the decoder in front of the driver does: answers chosen items of one display and
-// records every rectangle pair.
-struct Script {
-    std::mutex lock;
-    long display = 0;
-    std::map<long, long> answers;
-    std::vector<SentPair> pairs;
-};
-Script g_script;
-
-void __stdcall ScriptDecoder(void* data) {
-    const auto* header = static_cast<const PacketHeader700*>(data);
-    ParamStream700 view(0, 0);
-    view.AttachPacket(data);
-    const uint32_t code = header->FunctionCode & 0xFFFF;
-    if (code != qor::kOpDispInquire && code != qor::kOpDispControl) {
-        QDVgaCommandDecoder(data);
-        return;
-    }
-    const long display = qor::MakeLibraryId(qor::kTypeVga, static_cast<long>(header->SystemId),
-                                            qor::kKindDisplay, view.GetId(0));
-    const long item = view.GetInt(1);
-    if (code == qor::kOpDispInquire) {
-        long answer = 0;
-        bool scripted = false;
-        {
-            std::lock_guard<std::mutex> hold(g_script.lock);
-            auto found = g_script.answers.find(item);
-            scripted = display == g_script.display && found != g_script.answers.end();
-            answer = scripted ? found->second : 0;
-        }
-        if (!scripted) {
-            QDVgaCommandDecoder(data);
-            return;
-        }
-        const uint32_t at = view.GetAddress(2);
-        if (at != 0) {
-            *reinterpret_cast<int32_t*>(static_cast<uintptr_t>(at)) = static_cast<int32_t>(answer);
-        }
-        view.SetStatus(1);
-        return;
-    }
-    if (item != 3185) {
-        QDVgaCommandDecoder(data);
-        return;
-    }
-    auto* words = reinterpret_cast<int32_t*>(static_cast<uintptr_t>(static_cast<uint32_t>(view.GetInt(2))));
-    SentPair sent{display, {}, 0};
-    if (words != nullptr) {
-        std::memcpy(sent.words, words, sizeof(sent.words));
-    }
-    QDVgaCommandDecoder(data);
-    if (words != nullptr) {
-        sent.answer = words[0];
-        std::lock_guard<std::mutex> hold(g_script.lock);
-        g_script.pairs.push_back(sent);
-    }
-}
-
-[[maybe_unused]] std::vector<SentPair> TakePairs() {
-    std::lock_guard<std::mutex> hold(g_script.lock);
-    std::vector<SentPair> taken;
-    taken.swap(g_script.pairs);
-    return taken;
-}
-
-[[maybe_unused]] void Answer(long item, long value) {
-    std::lock_guard<std::mutex> hold(g_script.lock);
-    g_script.answers[item] = value;
-}
-
-std::string Words(const int32_t* words) {
-    std::string text;
-    for (int i = 0; i < 8; ++i) {
-        text += (i == 0 ? "" : i == 4 ? " | " : ", ") + std::to_string(words[i]);
-    }
-    return text;
-}
-
-class DirectModeTest : public test::LiveFixture {
+class DirectModeTest : public test::KeyingDisplayFixture {
 protected:
-    void SetUp() override {
-        test::LiveFixture::SetUp();
-        ASSERT_TRUE(ini_.Remove());
-        {
-            std::lock_guard<std::mutex> hold(g_script.lock);
-            g_script.display = 0;
-            g_script.answers.clear();
-            g_script.pairs.clear();
-        }
-    }
     void TearDown() override {
         Hide();
-        if (display_ != 0) {
-            EXPECT_EQ(1, driver.FreeDisplay(local_, display_));
-            display_ = 0;
-        }
-        test::LiveFixture::TearDown();
-        interposer_.reset();
-        if (mapped_) {
-            QorTestUnmapPhysical(0x10000);
-        }
-        ini_.Remove();
+        test::KeyingDisplayFixture::TearDown();
     }
 
-    // A keying display behind a DirectDraw with overlays on the maker's chip, whose physical
-    // addresses read as the host addresses they are.
     void OpenKeyingDisplay(test::QorIniFile::Keys keys = {}) {
-        keys.push_back({"AssociatedVgaBufferInVideoMemoryEnabled", "0"});
-        ini_.Write(keys);
-        interposer_.reset(new test::DDrawInterposer(GetModuleHandleA(nullptr)));
-        ASSERT_TRUE(interposer_->Installed());
-        interposer_->AddOverlayCaps(1, 1000, 8000);
-        interposer_->ReportDeviceIds(0x1E3D, 0x0540);
-        interposer_->MakeVideoMemoryInSystemMemory();
-        interposer_->FailSurfaceCall(test::DDrawInterposer::kUpdateOverlay, DD_OK,
-                                     DDSCAPS_OVERLAY, -1);
-        ASSERT_NE(nullptr, QorTestMapPhysical(0x10000, 0x7FFE0000, reinterpret_cast<void*>(0x10000)));
-        mapped_ = true;
-        OpenSystem();
-        QorTestSetDecoder(&ScriptDecoder);
-        const qor::app::DisplayAllocation made = driver.AllocDisplay(local_, "M_DEFAULT", kDefault, 0x2);
-        ASSERT_NE(0, made.id) << DriverError()[0];
-        display_ = made.id;
-        ASSERT_EQ(0x01000002, Inquire(1012)) << "a keying display";
+        ASSERT_NO_FATAL_FAILURE(test::KeyingDisplayFixture::OpenKeyingDisplay(keys));
         rec_ = DriverSingleton->GetThreadErrorRecord(0, 0);
         ASSERT_NE(nullptr, rec_);
         state_ = System()->GetDisplayState(rec_, display_, 1);
         ASSERT_NE(nullptr, state_);
-        library_ = state_->libraryDisplay_;
-        std::lock_guard<std::mutex> hold(g_script.lock);
-        g_script.display = library_;
+        ASSERT_EQ(library_, state_->libraryDisplay_);
     }
 
     // A host buffer of values (x + 3 y) & 0xFF + `base`, recorded as the selection of a surface
@@ -235,59 +107,18 @@ protected:
         ASSERT_EQ(kDirectPath, Inquire(1021));
         bool drawn = false;
         {
-            std::lock_guard<std::mutex> hold(g_script.lock);
-            drawn = !g_script.pairs.empty();
+            std::lock_guard<std::mutex> hold(g_pairScript.lock);
+            drawn = !g_pairScript.pairs.empty();
         }
         if (!drawn) {
             System()->RedrawDisplay(display_, nullptr, *rec_);
         }
     }
 
-    long Inquire(long item) const {
-        int32_t value[2] = {0, 0};
-        driver.InquireDisplay(local_, display_, item, value);
-        return value[0];
-    }
-    long Item(long display, long item) const {
-        int32_t value[4] = {0, 0, 0, 0};
-        CoreDispInquire(display, item, value);
-        return value[0];
-    }
-    long SlotDisplay() const { return System()->Surfaces().GetSlotDisplay(library_); }
-    std::string AdapterSystem() const { return Hex(static_cast<long>(GetAdapterList()->AdapterSystem(0))); }
-    // Row y of the overlay's memory, through the mapped view of inquiry 3014.
-    std::vector<uint8_t> OverlayRow(long y) const {
-        const long view = Inquire(3014);
-        const auto* host = reinterpret_cast<const uint8_t*>(
-            static_cast<uintptr_t>(static_cast<uint32_t>(CoreBufInquire(view, static_cast<long>(0x80000000u), nullptr))));
-        const long pitch = CoreBufInquire(view, 0x08000000, nullptr);
-        if (host == nullptr) {
-            return {};
-        }
-        return std::vector<uint8_t>(host + y * pitch, host + y * pitch + kSizeX);
-    }
     static uint8_t Pixel(long x, long y, long base) {
         return static_cast<uint8_t>(((x + 3 * y) & 0xFF) + base);
     }
-    // L's image rectangle as left, top, right, bottom.
-    std::vector<int32_t> ImageEdges() const {
-        const long x = Item(library_, 3111), y = Item(library_, 3112);
-        return {static_cast<int32_t>(x), static_cast<int32_t>(y),
-                static_cast<int32_t>(x + Item(library_, 3113)),
-                static_cast<int32_t>(y + Item(library_, 3114))};
-    }
-    static void ExpectPair(const SentPair& sent, std::vector<int32_t> source,
-                           std::vector<int32_t> destination) {
-        std::vector<int32_t> expected = source;
-        expected.insert(expected.end(), destination.begin(), destination.end());
-        EXPECT_EQ(Words(expected.data()), Words(sent.words));
-    }
 
-    test::QorIniFile ini_;
-    std::unique_ptr<test::DDrawInterposer> interposer_;
-    bool mapped_ = false;
-    long display_ = 0;
-    long library_ = 0;
     long buffer_ = 0;
     DisplayState* state_ = nullptr;
     ErrorRecord* rec_ = nullptr;
@@ -643,8 +474,8 @@ TEST_F(DirectModeTest, AFreeRacingWithKeyAndLutChanges) {
     QorTestClearLog();
     const long slot = SlotDisplay();
     {
-        std::lock_guard<std::mutex> hold(g_script.lock);
-        g_script.display = 0;
+        std::lock_guard<std::mutex> hold(g_pairScript.lock);
+        g_pairScript.display = 0;
     }
     EXPECT_EQ(1, driver.FreeDisplay(local_, display_));
     const long freed = display_;

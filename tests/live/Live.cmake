@@ -34,3 +34,8 @@ divedu_add_test(no_tearing_test WHITEBOX OWN_SETTINGS SOURCES live/NoTearingTest
 divedu_add_test(extended_selection_test WHITEBOX SOURCES live/ExtendedSelectionTest.cpp
     ${DIVEDU_RESOURCE_OBJECT} LOCKS desktop)
 add_dependencies(extended_selection_test divedu_resources)
+# The live display engine end to end through the command interface: the view modes in L's
+# window, a keying display in direct mode, and on an 8-bit palette desktop its key; they write
+# qor.ini.
+divedu_add_family_tests(live_display_test FAMILIES xp depth8 OWN_SETTINGS
+    SOURCES live/LiveDisplayTest.cpp LOCKS desktop qorini)
