@@ -28,37 +28,6 @@ constexpr long kBandItems[3] = {static_cast<long>(0x80001000u), static_cast<long
 constexpr int kWantsLockSleeps = 6;
 constexpr DWORD kWantsLockSleepMs = 150;
 
-
-
-// Cuts the region to (0, 0, sizeX, sizeY); false when nothing is left. A caller's region may
-// be anything: its sums are taken in 64 bits, so that one past the 32-bit range never wraps
-// round into the buffer.
-bool CutTo(long sizeX, long sizeY, long* x, long* y, long* width, long* height) {
-    int64_t left = *x, top = *y, w = *width, h = *height;
-    if (left < 0) {
-        w += left;
-        left = 0;
-    }
-    if (top < 0) {
-        h += top;
-        top = 0;
-    }
-    if (left + w > sizeX) {
-        w = sizeX - left;
-    }
-    if (top + h > sizeY) {
-        h = sizeY - top;
-    }
-    if (w <= 0 || h <= 0) {
-        return false;
-    }
-    *x = static_cast<long>(left);
-    *y = static_cast<long>(top);
-    *width = static_cast<long>(w);
-    *height = static_cast<long>(h);
-    return true;
-}
-
 // The 8-bit view over the second conversion buffer's memory, made on first use.
 void MakeByteView(DisplayState* state) {
     const long copy = state->conversionBuffer16_;
@@ -108,7 +77,8 @@ long VgaSystem::UpdateDisplayRegion(long display, long x, long y, long sizeX, lo
         if (state->directDrawing_ != 0) {
             // Only the buffer's part of the region is drawn: none of it, nothing at all (the
             // direct path's own clips work in 32 bits on the region as given).
-            if (!CutTo(state->bufferSizeX_, state->bufferSizeY_, &x, &y, &sizeX, &sizeY)) {
+            if (!CutRegionToSize(state->bufferSizeX_, state->bufferSizeY_, &x, &y, &sizeX,
+                                 &sizeY)) {
                 state->fullRedraw_ = 0;
                 state->Unlock(DisplayState::kLockDrawing);
                 return 1;
@@ -153,8 +123,8 @@ void VgaSystem::ConvertSelectedBuffer(long display, long x, long y, long sizeX, 
         return;
     }
     const long grab = state->grabBuffer_;
-    if (!CutTo(CoreBufferValue(grab, 1002), CoreBufferValue(grab, 1003), &x, &y, &sizeX,
-               &sizeY)) {
+    if (!CutRegionToSize(CoreBufferValue(grab, 1002), CoreBufferValue(grab, 1003), &x, &y,
+                         &sizeX, &sizeY)) {
         return;
     }
     // The plain conversion: the default view would convert nothing.
@@ -173,7 +143,7 @@ void VgaSystem::DrawRegionGdi(long display, long x, long y, long sizeX, long siz
     long source = state->libraryBuffer_;
     // In elements of the shown buffer first: the byte view below widens the region, which
     // must not wrap round.
-    if (!CutTo(state->bufferSizeX_, state->bufferSizeY_, &x, &y, &sizeX, &sizeY)) {
+    if (!CutRegionToSize(state->bufferSizeX_, state->bufferSizeY_, &x, &y, &sizeX, &sizeY)) {
         return;
     }
     if (state->bufferBits_ >= kDeepBits && state->activeViewMode_ == kPlainView &&
@@ -192,8 +162,8 @@ void VgaSystem::DrawRegionGdi(long display, long x, long y, long sizeX, long siz
         x *= bytes;
         sizeX *= bytes;
     }
-    if (!CutTo(CoreBufferValue(grab, 1002), CoreBufferValue(grab, 1003), &x, &y, &sizeX,
-               &sizeY)) {
+    if (!CutRegionToSize(CoreBufferValue(grab, 1002), CoreBufferValue(grab, 1003), &x, &y,
+                         &sizeX, &sizeY)) {
         return;
     }
     if (state->mapped_ != 0) {
@@ -205,8 +175,8 @@ void VgaSystem::DrawRegionGdi(long display, long x, long y, long sizeX, long siz
     if (state->activeViewMode_ == kScaledView) {
         ComputeAutoScale(this, source, state, x, y, sizeX, sizeY, &low, &high, &x, &y, &sizeX,
                          &sizeY);
-        if (!CutTo(CoreBufferValue(grab, 1002), CoreBufferValue(grab, 1003), &x, &y, &sizeX,
-                   &sizeY)) {
+        if (!CutRegionToSize(CoreBufferValue(grab, 1002), CoreBufferValue(grab, 1003), &x, &y,
+                             &sizeX, &sizeY)) {
             return;
         }
     }

@@ -90,3 +90,29 @@ void SplitAroundRect(const Rect& outer, const Rect& inner, Rect pieces[4],
                                RoundHalfUp(pieces[i].height * inverseY));
     }
 }
+
+bool CutRegionToSize(long sizeX, long sizeY, long* x, long* y, long* width, long* height) {
+    int64_t left = *x, top = *y, w = *width, h = *height;
+    if (left < 0) {
+        w += left;
+        left = 0;
+    }
+    if (top < 0) {
+        h += top;
+        top = 0;
+    }
+    if (left + w > sizeX) {
+        w = sizeX - left;
+    }
+    if (top + h > sizeY) {
+        h = sizeY - top;
+    }
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    *x = static_cast<long>(left);
+    *y = static_cast<long>(top);
+    *width = static_cast<long>(w);
+    *height = static_cast<long>(h);
+    return true;
+}

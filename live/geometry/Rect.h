@@ -43,3 +43,8 @@ int32_t RoundHalfAway(double value);
 // rectangles they show. Pieces may be empty or negative; the caller skips those.
 void SplitAroundRect(const Rect& outer, const Rect& inner, Rect pieces[4],
                      const Rect& sourceOrigin, Rect sourcePieces[4], double zoomX, double zoomY);
+
+// Cuts the region (x, y, width, height) to (0, 0, sizeX, sizeY); false when nothing is left. A
+// caller's region may be anything: its sums are taken in 64 bits, so that one past the 32-bit
+// range never wraps round into the buffer.
+bool CutRegionToSize(long sizeX, long sizeY, long* x, long* y, long* width, long* height);

@@ -21,34 +21,8 @@ constexpr long kControlKeepErrors = 2099;
 
 // Cuts (x, y, width, height) to the buffer; false when nothing of it is left.
 bool ClipToBuffer(long buffer, long* x, long* y, long* width, long* height) {
-    const int64_t sizeX = CoreBufferValue(buffer, 1002);
-    const int64_t sizeY = CoreBufferValue(buffer, 1003);
-    int64_t left = *x;
-    int64_t top = *y;
-    int64_t w = *width;
-    int64_t h = *height;
-    if (left < 0) {
-        w += left;
-        left = 0;
-    }
-    if (top < 0) {
-        h += top;
-        top = 0;
-    }
-    if (left + w > sizeX) {
-        w = sizeX - left;
-    }
-    if (top + h > sizeY) {
-        h = sizeY - top;
-    }
-    if (w <= 0 || h <= 0) {
-        return false;
-    }
-    *x = static_cast<long>(left);
-    *y = static_cast<long>(top);
-    *width = static_cast<long>(w);
-    *height = static_cast<long>(h);
-    return true;
+    return CutRegionToSize(CoreBufferValue(buffer, 1002), CoreBufferValue(buffer, 1003), x, y,
+                           width, height);
 }
 
 // The buffer itself when the region is all of it, else a child over the region; 0 when the
