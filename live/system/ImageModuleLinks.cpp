@@ -1,6 +1,9 @@
 #include "live/system/ImageModuleLinks.h"
 
+ImageModuleLinks::ImageModuleLinks() { InitializeCriticalSection(&lock_); }
+
 ImageModuleLinks::~ImageModuleLinks() {
+    DeleteCriticalSection(&lock_);
     if (verod_ != nullptr) {
         FreeLibrary(verod_);
     }
@@ -10,10 +13,18 @@ ImageModuleLinks::~ImageModuleLinks() {
 }
 
 void ImageModuleLinks::Bind() {
-    if (bound_ != 0) {
+    if (bound_.load() != 0) {
         return;
     }
-    bound_ = 1;
+    EnterCriticalSection(&lock_);
+    if (bound_.load() == 0) {
+        BindOnce();
+        bound_.store(1);
+    }
+    LeaveCriticalSection(&lock_);
+}
+
+void ImageModuleLinks::BindOnce() {
     verod_ = LoadLibraryA("VEROD.DLL");
     if (verod_ != nullptr) {
         FARPROC found[5] = {

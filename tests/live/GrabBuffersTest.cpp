@@ -13,6 +13,7 @@
 #include "live/controls/ThreadPriority.h"
 #include "live/grab/GrabBuffers.h"
 #include "live/state/DisplayState.h"
+#include "live/system/ImageModuleLinks.h"
 #include "support/DDrawInterposer.h"
 #include "support/ImportPatch.h"
 #include "support/QorIniFile.h"
@@ -40,6 +41,20 @@ HMODULE WINAPI HidingLoadLibraryA(LPCSTR name) {
         return nullptr;
     }
     return g_load(name);
+}
+
+// Loads VEROD.DLL slowly, so that a second thread asks for the entries while the first binds.
+HMODULE WINAPI SlowLoadLibraryA(LPCSTR name) {
+    if (name != nullptr && lstrcmpiA(name, "VEROD.DLL") == 0) {
+        Sleep(50);
+    }
+    return g_load(name);
+}
+
+DWORD WINAPI BindAndCheck(void* links) {
+    auto* modules = static_cast<ImageModuleLinks*>(links);
+    modules->Bind();
+    return modules->allocResult != nullptr && modules->arith != nullptr ? 1 : 0;
 }
 
 class GrabBuffersTest : public test::LiveFixture {
@@ -114,6 +129,27 @@ TEST_F(GrabBuffersTest, TheActiveViewFollowsTheBufferTypeAndVerod) {
     System()->LoadImageModules(&state, Rec());
     EXPECT_EQ(1, state.activeViewMode_);
     EXPECT_EQ(24, state.activeViewParameter_);
+}
+
+// A conversion that asks while another thread binds gets the entries, not a VEROD.DLL that
+// seems absent.
+TEST_F(GrabBuffersTest, ABindRacingAnotherFindsTheEntries) {
+    test::ImportPatch load(nullptr, "KERNEL32.DLL", "LoadLibraryA",
+                           reinterpret_cast<void*>(&SlowLoadLibraryA));
+    g_load = reinterpret_cast<LoadFn>(load.Original());
+    ImageModuleLinks links;
+    HANDLE first = CreateThread(nullptr, 0, &BindAndCheck, &links, 0, nullptr);
+    ASSERT_NE(nullptr, first);
+    Sleep(10);
+    HANDLE second = CreateThread(nullptr, 0, &BindAndCheck, &links, 0, nullptr);
+    ASSERT_NE(nullptr, second);
+    for (HANDLE thread : {first, second}) {
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+        DWORD found = 0;
+        GetExitCodeThread(thread, &found);
+        EXPECT_EQ(1u, found);
+        CloseHandle(thread);
+    }
 }
 
 TEST_F(GrabBuffersTest, AutomaticScalingIsRefusedWithoutVerod) {
