@@ -539,35 +539,6 @@ TEST_F(DirectModeTest, WithNoTearingARepeatedPairIsNotSentAgain) {
 
 #else
 
-// The LUT of a palette desktop: the system colours at both ends black and white, a ramp
-// between, and the key index mapped to the colour the system palette holds there.
-void ExpectKeyLut(const uint8_t* lut, long key, COLORREF colour) {
-    const uint8_t parts[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    for (int band = 0; band < 3; ++band) {
-        SCOPED_TRACE(band);
-        for (long i = 0; i < 256; ++i) {
-            const uint8_t got = lut[band * 256 + i];
-            if (i == key) {
-                EXPECT_EQ(parts[band], got) << i;
-            } else if (i < 10) {
-                EXPECT_EQ(0, got) << i;
-            } else if (i > 245) {
-                EXPECT_EQ(255, got) << i;
-            } else {
-                EXPECT_NEAR((i - 10) * 255.0 / 235.0, got, 1.0) << i;
-            }
-        }
-    }
-}
-
-COLORREF SystemColour(long index) {
-    HDC screen = GetDC(nullptr);
-    PALETTEENTRY entry = {};
-    EXPECT_EQ(1u, GetSystemPaletteEntries(screen, static_cast<UINT>(index), 1, &entry));
-    ReleaseDC(nullptr, screen);
-    return RGB(entry.peRed, entry.peGreen, entry.peBlue);
-}
-
 TEST_F(DirectModeTest, OnAPaletteDesktopTheKeyIndexShowsItsSystemColour) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay({{"KeyingByFillWithConstantColorEnabled", "0"}}));
     ASSERT_NO_FATAL_FAILURE(Show());
@@ -578,13 +549,13 @@ TEST_F(DirectModeTest, OnAPaletteDesktopTheKeyIndexShowsItsSystemColour) {
     ASSERT_EQ(3, QorTestGetDisplayLut(library_, lut)) << CoreLog();
     {
         SCOPED_TRACE("entering direct mode");
-        ExpectKeyLut(lut, entered, SystemColour(entered));
+        test::ExpectKeyLut(lut, entered, test::SystemColour(entered));
     }
 
     QorTestClearLog();
     const long key = 253;
     driver.SetDisplayKey(local_, display_, 1, 3, 255, key);
-    const COLORREF colour = SystemColour(key);
+    const COLORREF colour = test::SystemColour(key);
     HDC screen = GetDC(nullptr);
     const COLORREF nearest = GetNearestColor(screen, colour);
     ReleaseDC(nullptr, screen);
@@ -595,7 +566,7 @@ TEST_F(DirectModeTest, OnAPaletteDesktopTheKeyIndexShowsItsSystemColour) {
     ASSERT_EQ(3, QorTestGetDisplayLut(library_, lut));
     {
         SCOPED_TRACE("the key set again");
-        ExpectKeyLut(lut, key, colour);
+        test::ExpectKeyLut(lut, key, colour);
     }
     // The display buffer holds the key index, through which the overlay shows.
     QorTestBufferInfo info = {};

@@ -15,13 +15,14 @@
 #include "live/state/DisplayState.h"
 #include "live/system/ImageModuleLinks.h"
 #include "support/DDrawInterposer.h"
+#include "support/HiddenModule.h"
 #include "support/ImportPatch.h"
 #include "support/QorIniFile.h"
 
 namespace {
 
 constexpr long kDefault = 0x10000000;
-const char* g_hidden = nullptr;  // a name the driver's look-ups do not find
+const char* g_hidden = nullptr;  // an entry the driver's look-ups do not find
 using GetProcFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
 using LoadFn = HMODULE(WINAPI*)(LPCSTR);
 GetProcFn g_getProc = &GetProcAddress;
@@ -33,14 +34,6 @@ FARPROC WINAPI HidingGetProcAddress(HMODULE module, LPCSTR name) {
         return nullptr;
     }
     return g_getProc(module, name);
-}
-
-HMODULE WINAPI HidingLoadLibraryA(LPCSTR name) {
-    if (g_hidden != nullptr && name != nullptr && lstrcmpiA(name, g_hidden) == 0) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    return g_load(name);
 }
 
 // Loads VEROD.DLL slowly, so that a second thread asks for the entries while the first binds.
@@ -79,10 +72,8 @@ TEST_F(GrabBuffersTest, TheActiveViewFollowsTheBufferTypeAndVerod) {
     test::ImportPatch proc(nullptr, "KERNEL32.DLL", "GetProcAddress",
                            reinterpret_cast<void*>(&HidingGetProcAddress));
     g_getProc = reinterpret_cast<GetProcFn>(proc.Original());
-    test::ImportPatch load(nullptr, "KERNEL32.DLL", "LoadLibraryA",
-                           reinterpret_cast<void*>(&HidingLoadLibraryA));
-    g_load = reinterpret_cast<LoadFn>(load.Original());
-    ASSERT_TRUE(proc.Installed() && load.Installed());
+    test::HiddenModule modules(nullptr);
+    ASSERT_TRUE(proc.Installed() && modules.Installed());
     const struct {
         long type, bits;
         const char* hidden;
@@ -104,6 +95,7 @@ TEST_F(GrabBuffersTest, TheActiveViewFollowsTheBufferTypeAndVerod) {
         SCOPED_TRACE(c.hidden != nullptr ? c.hidden : "all");
         SCOPED_TRACE(c.type);
         g_hidden = c.hidden;
+        modules.Hide(c.hidden);
         OpenSystem();
         DisplayState state(System());
         state.bufferType_ = c.type;
@@ -121,6 +113,7 @@ TEST_F(GrabBuffersTest, TheActiveViewFollowsTheBufferTypeAndVerod) {
         CloseSystem();
     }
     g_hidden = nullptr;
+    modules.Hide(nullptr);
     OpenSystem();
     DisplayState state(System());
     state.bufferType_ = 32;
@@ -153,10 +146,7 @@ TEST_F(GrabBuffersTest, ABindRacingAnotherFindsTheEntries) {
 }
 
 TEST_F(GrabBuffersTest, AutomaticScalingIsRefusedWithoutVerod) {
-    test::ImportPatch load(nullptr, "KERNEL32.DLL", "LoadLibraryA",
-                           reinterpret_cast<void*>(&HidingLoadLibraryA));
-    g_load = reinterpret_cast<LoadFn>(load.Original());
-    g_hidden = "VEROD.DLL";
+    test::HiddenModule verod("VEROD.DLL");
     OpenSystem();
     const qor::app::DisplayAllocation made = driver.AllocDisplay(local_, "M_DEFAULT", kDefault, 0);
     ASSERT_NE(0, made.id);

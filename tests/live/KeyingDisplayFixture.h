@@ -116,6 +116,36 @@ inline std::string Words(const int32_t* words) {
     return text;
 }
 
+// The LUT of a palette desktop: the system colours at both ends black and white, a ramp
+// between, and the key index mapped to the colour the system palette holds there.
+inline void ExpectKeyLut(const uint8_t* lut, long key, COLORREF colour) {
+    const uint8_t parts[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    for (int band = 0; band < 3; ++band) {
+        SCOPED_TRACE(band);
+        for (long i = 0; i < 256; ++i) {
+            const uint8_t got = lut[band * 256 + i];
+            if (i == key) {
+                EXPECT_EQ(parts[band], got) << i;
+            } else if (i < 10) {
+                EXPECT_EQ(0, got) << i;
+            } else if (i > 245) {
+                EXPECT_EQ(255, got) << i;
+            } else {
+                EXPECT_NEAR((i - 10) * 255.0 / 235.0, got, 1.0) << i;
+            }
+        }
+    }
+}
+
+// The colour that the system palette holds at `index` (a palette desktop's).
+inline COLORREF SystemColour(long index) {
+    HDC screen = GetDC(nullptr);
+    PALETTEENTRY entry = {};
+    EXPECT_EQ(1u, GetSystemPaletteEntries(screen, static_cast<UINT>(index), 1, &entry));
+    ReleaseDC(nullptr, screen);
+    return RGB(entry.peRed, entry.peGreen, entry.peBlue);
+}
+
 class KeyingDisplayFixture : public LiveFixture {
 protected:
     void SetUp() override {

@@ -19,7 +19,7 @@
 #include "live/KeyingDisplayFixture.h"
 #include "live/state/DisplayState.h"
 #include "standins/core/app/CommandPacket.h"
-#include "support/ImportPatch.h"
+#include "support/HiddenModule.h"
 
 namespace {
 
@@ -33,18 +33,6 @@ constexpr long kBufferPath = 0x100000;
 constexpr long kHost = 0x204;
 constexpr long kSigned8 = static_cast<long>(0x80000008u);
 constexpr long kFloat = static_cast<long>(0xC0000020u);
-
-const char* g_hidden = nullptr;
-using LoadFn = HMODULE(WINAPI*)(LPCSTR);
-LoadFn g_load = &LoadLibraryA;
-
-HMODULE WINAPI HidingLoadLibraryA(LPCSTR name) {
-    if (g_hidden != nullptr && name != nullptr && lstrcmpiA(name, g_hidden) == 0) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    return g_load(name);
-}
 
 // A buffer of `system` of one band holding value(x, y) in elements of `type`; 0 when refused.
 template <typename F>
@@ -97,10 +85,6 @@ uint8_t Pattern(long x, long y, long base = 0) {
 // display L in L's own window.
 class LiveDisplayTest : public test::LiveFixture {
 protected:
-    void SetUp() override {
-        test::LiveFixture::SetUp();
-        g_hidden = nullptr;
-    }
     void TearDown() override {
         CloseDisplay();
         test::LiveFixture::TearDown();
@@ -118,18 +102,14 @@ protected:
         buffers_.clear();
         CloseSystem();
         hiding_.reset();
-        g_hidden = nullptr;
     }
 
     // With VEROD.DLL out of the driver's reach when `withoutVerod`; the system binds it on
     // first use.
     void OpenDisplay(bool withoutVerod = false) {
         if (withoutVerod) {
-            hiding_.reset(new test::ImportPatch(nullptr, "KERNEL32.DLL", "LoadLibraryA",
-                                                reinterpret_cast<void*>(&HidingLoadLibraryA)));
+            hiding_.reset(new test::HiddenModule("VEROD.DLL"));
             ASSERT_TRUE(hiding_->Installed());
-            g_load = reinterpret_cast<LoadFn>(hiding_->Original());
-            g_hidden = "VEROD.DLL";
         }
         OpenSystem();
         const qor::app::DisplayAllocation made =
@@ -181,7 +161,7 @@ protected:
     long display_ = 0;
     long library_ = 0;
     std::vector<long> buffers_;
-    std::unique_ptr<test::ImportPatch> hiding_;
+    std::unique_ptr<test::HiddenModule> hiding_;
 };
 
 #ifndef DIVEDU_FAMILY_DEPTH8
@@ -506,27 +486,6 @@ TEST_F(LiveKeyingTest, WindowEventsKeepTheOverlayOnTheWindow) {
 
 #else
 
-// The LUT of a palette desktop: the system colours at both ends black and white, a ramp
-// between, and the key index mapped to the colour the system palette holds there.
-void ExpectKeyLut(const uint8_t* lut, long key, COLORREF colour) {
-    const uint8_t parts[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    for (int band = 0; band < 3; ++band) {
-        SCOPED_TRACE(band);
-        for (long i = 0; i < 256; ++i) {
-            const uint8_t got = lut[band * 256 + i];
-            if (i == key) {
-                EXPECT_EQ(parts[band], got) << i;
-            } else if (i < 10) {
-                EXPECT_EQ(0, got) << i;
-            } else if (i > 245) {
-                EXPECT_EQ(255, got) << i;
-            } else {
-                EXPECT_NEAR((i - 10) * 255.0 / 235.0, got, 1.0) << i;
-            }
-        }
-    }
-}
-
 TEST_F(LiveKeyingTest, OnAPaletteDesktopTheKeyGoesThroughTheSystemPalette) {
     ASSERT_NO_FATAL_FAILURE(OpenKeyingDisplay({{"KeyingByFillWithConstantColorEnabled", "0"}}));
     SelectPattern();
@@ -538,10 +497,8 @@ TEST_F(LiveKeyingTest, OnAPaletteDesktopTheKeyGoesThroughTheSystemPalette) {
     QorTestClearLog();
     const long key = 253;
     driver.SetDisplayKey(local_, display_, 1, 3, 255, key);
+    const COLORREF colour = test::SystemColour(key);
     HDC screen = GetDC(nullptr);
-    PALETTEENTRY entry = {};
-    EXPECT_EQ(1u, GetSystemPaletteEntries(screen, static_cast<UINT>(key), 1, &entry));
-    const COLORREF colour = RGB(entry.peRed, entry.peGreen, entry.peBlue);
     const COLORREF nearest = GetNearestColor(screen, colour);
     ReleaseDC(nullptr, screen);
     EXPECT_NE(std::string::npos,
@@ -550,7 +507,7 @@ TEST_F(LiveKeyingTest, OnAPaletteDesktopTheKeyGoesThroughTheSystemPalette) {
         << CoreLog();
     uint8_t lut[3 * 256] = {};
     ASSERT_EQ(3, QorTestGetDisplayLut(library_, lut)) << CoreLog();
-    ExpectKeyLut(lut, key, colour);
+    test::ExpectKeyLut(lut, key, colour);
     EXPECT_EQ(kDirectPath, Inquire(1021));
     EXPECT_EQ(0, Error()) << CoreLog();
 }

@@ -19,7 +19,7 @@
 #include "live/view/CompareWithTolerance.h"
 #include "live/view/ViewConversion.h"
 #include "live/view/ViewSteps.h"
-#include "support/ImportPatch.h"
+#include "support/HiddenModule.h"
 
 namespace {
 
@@ -31,18 +31,6 @@ constexpr long kSigned16 = static_cast<long>(0x80000010u);
 constexpr long kBgr32 = 0x21100;
 constexpr long kPlanar = 0x40000;
 constexpr double kLargest = 3.4028234663852886e38;
-
-const char* g_hidden = nullptr;
-using LoadFn = HMODULE(WINAPI*)(LPCSTR);
-LoadFn g_load = &LoadLibraryA;
-
-HMODULE WINAPI HidingLoadLibraryA(LPCSTR name) {
-    if (g_hidden != nullptr && name != nullptr && lstrcmpiA(name, g_hidden) == 0) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    return g_load(name);
-}
 
 int ElementBytes(long type) { return type == 1 ? 1 : static_cast<int>((type & 0xFF) / 8); }
 
@@ -120,11 +108,9 @@ class ViewConversionTest : public test::LiveFixture {
 protected:
     void SetUp() override {
         test::LiveFixture::SetUp();
-        g_hidden = nullptr;
         OpenSystem();
     }
     void TearDown() override {
-        g_hidden = nullptr;
         test::LiveFixture::TearDown();
     }
 
@@ -755,11 +741,8 @@ TEST_F(ViewConversionTest, TheSystemsOwnBuffersConvertThroughTheCore) {
 // the plain conversion, and a 16-bit ramp shows v >> 8 as the shift view would.
 TEST_F(ViewConversionTest, WithoutVerodTheTypesRangeAndThePlainConversionStandIn) {
     CloseSystem();
-    test::ImportPatch load(nullptr, "KERNEL32.DLL", "LoadLibraryA",
-                           reinterpret_cast<void*>(&HidingLoadLibraryA));
-    g_load = reinterpret_cast<LoadFn>(load.Original());
-    ASSERT_TRUE(load.Installed());
-    g_hidden = "VEROD.DLL";
+    test::HiddenModule verod("VEROD.DLL");
+    ASSERT_TRUE(verod.Installed());
     OpenSystem();
     ASSERT_EQ(nullptr, view::ScalingModules(System()));
 
@@ -794,7 +777,6 @@ TEST_F(ViewConversionTest, WithoutVerodTheTypesRangeAndThePlainConversionStandIn
         EXPECT_EQ(1, CoreBufFree(id));
     }
     CloseSystem();
-    g_hidden = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 # interposer), shared by every test executable through test_support.
 add_library(test_seams STATIC
     ${CMAKE_CURRENT_LIST_DIR}/DDrawInterposer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HiddenModule.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportPatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OverlappingClipper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptedDisplayDriver.cpp)
