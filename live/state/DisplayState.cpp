@@ -2,6 +2,7 @@
 
 #include "command/CoreApi.h"
 #include "live/VgaSystem.h"
+#include "live/selection/WindowPaints.h"
 
 DisplayState::DisplayState(VgaSystem* owner) : owner_(owner) {
     InitializeCriticalSection(&displayLock_);
@@ -60,13 +61,6 @@ void DisplayState::Take() {
     lockCount_.fetch_add(1);
 }
 
-void DisplayState::DispatchWaitingPaints() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
-        DispatchMessageA(&message);
-    }
-}
-
 bool DisplayState::Lock(int mode) {
     if (mode != kLockDrawing) {
         EnterCriticalSection(&displayLock_);
@@ -102,14 +96,14 @@ bool DisplayState::Lock(int mode) {
                 if (tryEnter_(&displayLock_)) {
                     held = true;
                 } else {
-                    DispatchWaitingPaints();
+                    DispatchPendingPaints();
                 }
             }
         } else {
             const DWORD owner = lockOwner_.load();
             if (owner != 0 && lockCount_.load() != 0 && owner != self) {
                 Sleep(kLockSleepMs);
-                DispatchWaitingPaints();
+                DispatchPendingPaints();
             } else {
                 EnterCriticalSection(&displayLock_);
                 held = true;

@@ -131,9 +131,6 @@ private:
 
     bool OnWindowSide() const;
     void Take();
-    // Every WM_PAINT waiting in the calling thread's queue, so that a command thread that holds
-    // the lock and waits for a repaint can finish.
-    static void DispatchWaitingPaints();
 
     CRITICAL_SECTION displayLock_;
     std::atomic<DWORD> lockOwner_{0};
